@@ -1,0 +1,15 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumra::host {
+
+// The entries of the view's `env` object that a child may receive on top of
+// the inherited environment: names beginning with "ANTHROPIC_" (at least ten
+// characters), LUMRA_EDIT_PORT and CI. Everything else is dropped silently.
+std::vector<std::pair<std::string, std::string>> filter_child_env(const std::map<std::string, std::string>& env);
+
+}  // namespace lumra::host

@@ -1,0 +1,125 @@
+#include "host/process/process_runner.h"
+
+#include <chrono>
+#include <thread>
+
+#include "common/utf8.h"
+#include "host/process/child_env.h"
+#include "host/process/line_reader.h"
+#include "host/process/program_resolver.h"
+#include "host/process/working_folder.h"
+
+namespace lumra::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a tree gets to end by itself before it is forced.
+constexpr auto kEndGrace = 2000ms;
+
+Status checkNoNul(const ExecRequest& request) {
+    auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+    bool bad = hasNul(request.program) || (request.cwd && hasNul(*request.cwd));
+    for (const auto& arg : request.args) bad = bad || hasNul(arg);
+    if (bad) return fail("A program, argument or folder contains a NUL character and cannot be passed to a program.");
+    return success();
+}
+
+Result<std::shared_ptr<platform::ChildProcess>> launch(const ExecRequest& request) {
+    if (auto ok = checkNoNul(request); !ok) return fail(ok.error());
+    if (request.cwd) {
+        if (auto ok = check_working_folder(*request.cwd); !ok) return fail(ok.error());
+    }
+    platform::LaunchSpec spec;
+    spec.executable = resolve_program(request.program);
+    spec.args = request.args;
+    spec.cwd = request.cwd;
+    spec.envOverrides = filter_child_env(request.env);
+    spec.pipeStdin = request.stdinText.has_value();
+    return platform::ChildProcess::launch(spec);
+}
+
+// Writes the whole text on a thread of its own and closes the pipe, so a child
+// that writes a lot before it reads cannot deadlock with us. A child that
+// closed its input early simply gets less.
+void startStdinWriter(platform::PipeEnd pipe, std::string text) {
+    std::thread([pipe = std::move(pipe), text = std::move(text)]() mutable {
+        pipe.writeAll(text);
+        pipe.close();
+    }).detach();
+}
+
+std::string readAll(platform::PipeEnd& pipe) {
+    std::string all;
+    char buffer[8192];
+    while (true) {
+        const auto n = pipe.read(buffer, sizeof buffer);
+        if (n <= 0) break;
+        all.append(buffer, static_cast<size_t>(n));
+    }
+    pipe.close();
+    return all;
+}
+
+}  // namespace
+
+Result<ExecResult> ProcessRunner::exec(const ExecRequest& request) {
+    auto launched = launch(request);
+    if (!launched) return fail(launched.error());
+    auto child = std::move(launched).value();
+    if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
+
+    auto errPipe = child->takeStderr();
+    std::string errBytes;
+    std::thread errReader([&] { errBytes = readAll(errPipe); });
+    auto outPipe = child->takeStdout();
+    const std::string outBytes = readAll(outPipe);
+    errReader.join();
+
+    ExecResult result;
+    result.code = child->waitForEnd();
+    child->release();
+    result.stdoutText = toUtf8Lossy(outBytes);
+    result.stderrText = toUtf8Lossy(errBytes);
+    return result;
+}
+
+Result<int> ProcessRunner::exec_streamed(const ExecRequest& request, StreamSink sink) {
+    auto launched = launch(request);
+    if (!launched) return fail(launched.error());
+    auto child = std::move(launched).value();
+    const int pid = child->pid();
+    running_->insert(child);
+    if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
+
+    auto reader = [sink](platform::PipeEnd pipe, StreamEvent::Kind kind) {
+        return std::thread([sink, kind, pipe = std::move(pipe)]() mutable {
+            readLines(pipe, [&](std::string_view line) { sink(StreamEvent{kind, std::string(line), 0}); });
+        });
+    };
+    std::thread outReader = reader(child->takeStdout(), StreamEvent::Kind::Stdout);
+    std::thread errReader = reader(child->takeStderr(), StreamEvent::Kind::Stderr);
+
+    std::thread([running = running_, child, sink, outReader = std::move(outReader), errReader = std::move(errReader)]() mutable {
+        const int code = child->waitForEnd();
+        outReader.join();
+        errReader.join();
+        running->remove(child->pid());
+        child->release();
+        sink(StreamEvent{StreamEvent::Kind::Exit, {}, code});
+    }).detach();
+    return pid;
+}
+
+void ProcessRunner::kill_process(int pid) {
+    auto child = running_->find(pid);
+    if (!child) return;
+    std::thread([child] { child->endTree(kEndGrace); }).detach();
+}
+
+void ProcessRunner::endAll() {
+    std::vector<std::jthread> enders;
+    for (auto& child : running_->snapshot()) enders.emplace_back([child] { child->endTree(kEndGrace); });
+}
+
+}  // namespace lumra::host

@@ -1,0 +1,75 @@
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "host/bridge/host_commands.h"
+#include "host/shell/asset_scheme.h"
+#include "host/shell/main_window.h"
+#include "host/shell/single_instance.h"
+#include "host/shell/web_bridge.h"
+#include "host/startup/app_config.h"
+#include "host/startup/deep_link.h"
+#include "host/startup/resource_folder.h"
+#include "platform/link_scheme.h"
+
+namespace {
+
+using namespace lumra;
+using namespace lumra::host;
+
+// Puts a Node.js runtime shipped beside the executable first on PATH, so
+// every child started later finds it.
+void prepareEnvironment(const ResourceLookups& resources) {
+    if (!resources.local_node_dir) return;
+    const char* current = std::getenv("PATH");
+    if (auto path = pathWithFolderFirst(current ? current : "", *resources.local_node_dir))
+        setenv("PATH", path->c_str(), 1);
+}
+
+int run(int argc, char** argv) {
+    registerAssetScheme();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(config::kProductName);
+    QApplication::setApplicationVersion(config::kVersion);
+    QApplication::setDesktopFileName(config::kIdentifier);
+
+    SingleInstance instance(config::kIdentifier);
+    if (instance.handOverOrListen(app.arguments().mid(1))) return 0;
+
+    auto services = std::make_unique<HostServices>();
+    WebBridge webBridge;
+    registerHostCommands(webBridge.bridge(), *services);
+
+    MainWindow window(webBridge);
+    window.show();
+
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&](const QStringList& arguments) {
+        std::vector<std::string> args;
+        for (const auto& argument : arguments) args.push_back(argument.toStdString());
+        if (auto link = firstDeepLink(args)) webBridge.emitHostEvent("deep-link-url", *link);
+        window.bringToFront();
+    });
+
+    const auto executable = QApplication::applicationFilePath().toStdString();
+    services->resources = findResources(std::filesystem::path(executable).parent_path());
+    prepareEnvironment(services->resources);
+    (void)platform::registerLinkScheme(config::kLinkScheme, config::kIdentifier, executable);
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { services->processes.endAll(); });
+    return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error while building Lumra application: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/bridge/bridge.h"
+
+namespace lumra::host {
+
+// Hands work from any thread to the main thread, and gathers channel messages
+// so that a flood of output reaches the view in a few large batches instead
+// of one signal per line. Once closed (the bridge object is going away),
+// everything posted is dropped.
+class MainThreadMailbox {
+public:
+    explicit MainThreadMailbox(QObject* target) : target_(target) {}
+    void post(std::function<void()> work);
+    void postChannelMessage(std::int64_t channelId, const nlohmann::json& message);
+    // The batch gathered so far, as a JSON array of [channelId, message] pairs; empties it.
+    std::string takeChannelBatch();
+    void close();
+
+private:
+    std::mutex mutex_;
+    QObject* target_;
+    bool closed_ = false;
+    std::string batch_;
+    bool flushScheduled_ = false;
+};
+
+// The object the view reaches through the web channel. The view calls
+// invoke(); answers, host events and channel messages come back as signals.
+class WebBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit WebBridge(QObject* parent = nullptr);
+    ~WebBridge() override;
+
+    Bridge& bridge() { return bridge_; }
+    // Sends a host event ("deep-link-url", ...) with a JSON payload.
+    void emitHostEvent(const QString& name, const nlohmann::json& payload);
+
+public slots:
+    void invoke(int callId, const QString& name, const QString& argsJson);
+
+signals:
+    void reply(int callId, bool ok, const QString& payloadJson);
+    void hostEvent(const QString& name, const QString& payloadJson);
+    void channelMessages(const QString& batchJson);
+
+private:
+    friend class MainThreadMailbox;
+    Q_INVOKABLE void flushChannels();
+
+    std::shared_ptr<MainThreadMailbox> mailbox_;
+    Bridge bridge_;
+};
+
+}  // namespace lumra::host

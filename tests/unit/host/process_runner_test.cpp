@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "host/process/process_runner.h"
+#include "support/temp_home.h"
+
+namespace lumra::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Gathers the events of one streamed child.
+class Collector {
+public:
+    StreamSink sink() {
+        return [this](const StreamEvent& event) {
+            std::lock_guard lock(mutex_);
+            events_.push_back(event);
+            changed_.notify_all();
+        };
+    }
+    // The events once the exit event has arrived; fails the test after `limit`.
+    std::vector<StreamEvent> waitForExit(std::chrono::milliseconds limit = 10s) {
+        std::unique_lock lock(mutex_);
+        const bool exited = changed_.wait_for(lock, limit, [this] {
+            return !events_.empty() && events_.back().kind == StreamEvent::Kind::Exit;
+        });
+        EXPECT_TRUE(exited) << "no exit event";
+        return events_;
+    }
+    std::vector<std::string> lines(StreamEvent::Kind kind) {
+        std::vector<std::string> out;
+        for (const auto& e : waitForExit())
+            if (e.kind == kind) out.push_back(e.line);
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<StreamEvent> events_;
+};
+
+ExecRequest shell(const std::string& script) { return ExecRequest{"sh", {"-c", script}, {}, {}, {}}; }
+
+bool alive(int pid) { return kill(pid, 0) == 0; }
+
+// Waits until `pid` is gone (or reaped by someone else).
+bool waitGone(int pid, std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!alive(pid)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST(Exec, ReportsCodeAndBothStreams) {
+    ProcessRunner runner;
+    auto result = runner.exec(shell("echo oops >&2; exit 3"));
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().code, 3);
+    EXPECT_EQ(result.value().stdoutText, "");
+    EXPECT_EQ(result.value().stderrText, "oops\n");
+}
+
+TEST(Exec, FeedsStandardInputAndDecodesLossily) {
+    ProcessRunner runner;
+    ExecRequest request{"cat", {}, {}, {}, std::string(300000, 'x') + "\xFF"};
+    auto result = runner.exec(request);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().stdoutText, std::string(300000, 'x') + "\xEF\xBF\xBD");
+}
+
+TEST(Exec, PassesOnlyAllowedEnvironmentAdditions) {
+    ProcessRunner runner;
+    ExecRequest request = shell("echo \"$CI|$ANTHROPIC_API_KEY|${SNEAKY:-unset}\"");
+    request.env = {{"CI", "true"}, {"ANTHROPIC_API_KEY", "sk-test"}, {"SNEAKY", "1"}};
+    auto result = runner.exec(request);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().stdoutText, "true|sk-test|unset\n");
+}
+
+TEST(Exec, RunsInsideTheProjectsRootOnly) {
+    test::TempHome home;
+    const auto root = home.projectsRoot();
+    ProcessRunner runner;
+    ExecRequest inside{"pwd", {}, root.string(), {}, {}};
+    auto result = runner.exec(inside);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().stdoutText, root.string() + "\n");
+
+    ExecRequest outside{"pwd", {}, "/tmp", {}, {}};
+    auto refused = runner.exec(outside);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Güvenlik: '/tmp' Lumra proje dizini değil.");
+}
+
+TEST(Exec, FailsWithTheSystemTextWhenTheProgramCannotStart) {
+    ProcessRunner runner;
+    for (const std::string program : {"lumra-no-such-program", "/nonexistent/prog"}) {
+        auto result = runner.exec(ExecRequest{program, {}, {}, {}, {}});
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+    }
+    auto nul = runner.exec(ExecRequest{"echo", {std::string("a\0b", 3)}, {}, {}, {}});
+    EXPECT_FALSE(nul.ok());
+}
+
+TEST(ExecStreamed, DeliversLinesInOrderThenTheExit) {
+    ProcessRunner runner;
+    Collector collector;
+    auto pid = runner.exec_streamed(shell("printf 'a\\r\\n\\r\\nb'; echo err1 >&2; echo err2 >&2; exit 7"),
+                                    collector.sink());
+    ASSERT_TRUE(pid.ok()) << pid.error();
+    const auto events = collector.waitForExit();
+    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stdout), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stderr), (std::vector<std::string>{"err1", "err2"}));
+    EXPECT_EQ(events.back().code, 7);
+    int exits = 0;
+    for (const auto& e : events) exits += e.kind == StreamEvent::Kind::Exit;
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(ExecStreamed, InvalidUtf8StopsThatStreamButTheExitStillComes) {
+    ProcessRunner runner;
+    Collector collector;
+    auto pid = runner.exec_streamed(shell("echo fine >&2; echo before; printf 'bad\\377\\n'; echo after"),
+                                    collector.sink());
+    ASSERT_TRUE(pid.ok());
+    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stdout), std::vector<std::string>{"before"});
+    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stderr), std::vector<std::string>{"fine"});
+}
+
+TEST(ExecStreamed, FeedsStandardInput) {
+    ProcessRunner runner;
+    Collector collector;
+    ExecRequest request{"cat", {}, {}, {}, std::string("first\nsecond")};
+    ASSERT_TRUE(runner.exec_streamed(request, collector.sink()).ok());
+    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stdout), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(ExecStreamed, AProgramThatCannotStartRegistersNothing) {
+    ProcessRunner runner;
+    Collector collector;
+    auto pid = runner.exec_streamed(ExecRequest{"lumra-no-such-program", {}, {}, {}, {}}, collector.sink());
+    ASSERT_FALSE(pid.ok());
+    EXPECT_EQ(pid.error(), "No such file or directory (os error 2)");
+}
+
+TEST(KillProcess, EndsTheWholeTree) {
+    test::TempHome home;
+    const auto pidFile = home.path() / "grandchild.pid";
+    ProcessRunner runner;
+    Collector collector;
+    auto pid = runner.exec_streamed(shell("sleep 60 & echo $! > '" + pidFile.string() + "'; echo started; wait"),
+                                    collector.sink());
+    ASSERT_TRUE(pid.ok());
+    int grandchild = 0;
+    for (int i = 0; i < 250 && grandchild == 0; ++i) {
+        std::ifstream(pidFile) >> grandchild;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_GT(grandchild, 0);
+    ASSERT_TRUE(alive(grandchild));
+
+    runner.kill_process(pid.value());
+    const auto events = collector.waitForExit();
+    EXPECT_EQ(events.back().code, 128 + SIGTERM);
+    EXPECT_TRUE(waitGone(grandchild));
+}
+
+TEST(KillProcess, LeavesProcessesItDidNotStartAlone) {
+    ProcessRunner runner;
+    Collector collector;
+    // Started by exec_streamed but ended: its id is no longer tracked.
+    auto ended = runner.exec_streamed(shell("exit 0"), collector.sink());
+    ASSERT_TRUE(ended.ok());
+    collector.waitForExit();
+    runner.kill_process(ended.value());
+
+    // Never started by the runner.
+    const pid_t stranger = fork();
+    if (stranger == 0) {
+        pause();
+        _exit(0);
+    }
+    runner.kill_process(stranger);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(alive(stranger));
+    kill(stranger, SIGKILL);
+    waitpid(stranger, nullptr, 0);
+}
+
+TEST(EndAll, EndsEveryTrackedTree) {
+    ProcessRunner runner;
+    Collector first, second;
+    ASSERT_TRUE(runner.exec_streamed(shell("sleep 60"), first.sink()).ok());
+    ASSERT_TRUE(runner.exec_streamed(shell("trap '' TERM; sleep 60 & wait; sleep 60"), second.sink()).ok());
+    std::this_thread::sleep_for(100ms);
+    runner.endAll();
+    first.waitForExit();
+    second.waitForExit();  // ignored TERM: forced after the grace period
+}
+
+}  // namespace
+}  // namespace lumra::host
