@@ -1,6 +1,7 @@
 #include "common/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace lumra {
 namespace {
@@ -44,6 +45,15 @@ size_t sequenceLength(std::string_view s, size_t i, size_t& validPrefix) {
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Most output is plain ASCII: skip it eight bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         size_t prefix = 0;
         const size_t n = sequenceLength(bytes, i, prefix);
         if (n == 0) return false;

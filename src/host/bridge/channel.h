@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace lumra::host {
 
@@ -10,7 +11,10 @@ namespace lumra::host {
 class Channel {
 public:
     virtual ~Channel() = default;
-    virtual void send(const nlohmann::json& message) = 0;
+    // Sends one or more messages at once: their JSON texts joined by ",".
+    // Streams of many small messages use this to avoid building documents.
+    virtual void sendSerialized(std::string messages) = 0;
+    void send(const nlohmann::json& message) { sendSerialized(message.dump()); }
 };
 
 }  // namespace lumra::host

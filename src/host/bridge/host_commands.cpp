@@ -1,5 +1,7 @@
 #include "host/bridge/host_commands.h"
 
+#include "common/json_text.h"
+
 #include "host/startup/app_config.h"
 
 namespace lumra::host {
@@ -18,21 +20,28 @@ ExecRequest execRequest(const CallArgs& call) {
                        call.stringMap("env"), call.optionalString("stdin")};
 }
 
-Json streamEventJson(const StreamEvent& event) {
-    switch (event.kind) {
-        case StreamEvent::Kind::Stdout: return {{"kind", "stdout"}, {"line", event.line}};
-        case StreamEvent::Kind::Stderr: return {{"kind", "stderr"}, {"line", event.line}};
-        case StreamEvent::Kind::Exit: return {{"kind", "exit"}, {"code", event.code}};
+// The lines of one read as StreamEvent JSON texts joined by ",", written
+// directly: a chatty child produces hundreds of thousands of them.
+std::string streamLinesJson(StreamKind kind, std::span<const std::string_view> lines) {
+    const std::string_view head = kind == StreamKind::Stdout ? R"({"kind":"stdout","line":)" : R"({"kind":"stderr","line":)";
+    size_t size = 0;
+    for (const auto line : lines) size += head.size() + line.size() + 4;
+    std::string text;
+    text.reserve(size);
+    for (const auto line : lines) {
+        if (!text.empty()) text += ',';
+        text += head;
+        appendJsonString(text, line);
+        text += '}';
     }
-    return nullptr;
+    return text;
 }
 
 void registerProcessCommands(Bridge& bridge, ProcessRunner& processes) {
     bridge.add({"exec", kExecArgs, RunsOn::WorkerPool, [&processes](const CallArgs& call) -> Result<Json> {
                     auto result = processes.exec(execRequest(call));
                     if (!result) return fail(result.error());
-                    const auto& r = result.value();
-                    return Json{{"stdout", r.stdoutText}, {"stderr", r.stderrText}, {"code", r.code}};
+                    return execResultJson(result.value());
                 }});
 
     auto streamedArgs = kExecArgs;
@@ -40,8 +49,11 @@ void registerProcessCommands(Bridge& bridge, ProcessRunner& processes) {
     bridge.add({"exec_streamed", streamedArgs, RunsOn::BridgeThread,
                 [&processes](const CallArgs& call) -> Result<Json> {
                     auto channel = call.channel("onEvent");
-                    auto pid = processes.exec_streamed(
-                        execRequest(call), [channel](const StreamEvent& event) { channel->send(streamEventJson(event)); });
+                    StreamSink sink{[channel](StreamKind kind, std::span<const std::string_view> lines) {
+                                        channel->sendSerialized(streamLinesJson(kind, lines));
+                                    },
+                                    [channel](int code) { channel->send(Json{{"kind", "exit"}, {"code", code}}); }};
+                    auto pid = processes.exec_streamed(execRequest(call), std::move(sink));
                     if (!pid) return fail(pid.error());
                     return Json(pid.value());
                 }});
@@ -55,8 +67,15 @@ void registerProcessCommands(Bridge& bridge, ProcessRunner& processes) {
 
 }  // namespace
 
+Json execResultJson(const ExecResult& result) {
+    return Json{{"stdout", result.stdoutText}, {"stderr", result.stderrText}, {"code", result.code}};
+}
+
 void registerHostCommands(Bridge& bridge, HostServices& services) {
     registerProcessCommands(bridge, services.processes);
+    registerEditCommands(bridge, services);
+    registerFileCommands(bridge, services.credentials);
+    registerToolchainCommands(bridge, services);
 
     bridge.add({"app.info", {}, RunsOn::BridgeThread, [](const CallArgs&) -> Result<Json> {
                     return Json{{"identifier", config::kIdentifier},

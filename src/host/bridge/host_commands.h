@@ -1,8 +1,11 @@
 #pragma once
 
 #include "host/bridge/bridge.h"
+#include "host/editserver/edit_server.h"
 #include "host/process/process_runner.h"
+#include "host/startup/app_config.h"
 #include "host/startup/resource_folder.h"
+#include "platform/credential_vault.h"
 
 namespace lumra::host {
 
@@ -10,10 +13,24 @@ namespace lumra::host {
 struct HostServices {
     ProcessRunner processes;
     ResourceLookups resources;  // filled once at start-up
+    EditServer editServer;      // started once at start-up; off when that failed
+    platform::CredentialVault credentials{config::kIdentifier};
 };
 
 // Registers every host command and application query with the bridge. This is
 // the one place where commands are added.
 void registerHostCommands(Bridge& bridge, HostServices& services);
+
+// The JSON answer of exec and install_claude_code.
+Json execResultJson(const ExecResult& result);
+
+// web_edit_open, web_edit_port, web_edit_ack and web_proxy_script_path.
+void registerEditCommands(Bridge& bridge, HostServices& services);
+
+// lumra_projects_base, open_path, copy_file and the six credential commands.
+void registerFileCommands(Bridge& bridge, platform::CredentialVault& credentials);
+
+// install_claude_code, detect_android_sdk and read_env.
+void registerToolchainCommands(Bridge& bridge, HostServices& services);
 
 }  // namespace lumra::host

@@ -9,7 +9,10 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> homeFolder() {
     for (const char* name : {"HOME", "USERPROFILE"}) {
-        if (const char* value = std::getenv(name)) return fs::path(value);
+        // An empty or relative value would make every rule below relative to
+        // whatever folder the host happens to run in: it counts as unset.
+        const char* value = std::getenv(name);
+        if (value && fs::path(value).is_absolute()) return fs::path(value);
     }
     return std::nullopt;
 }
@@ -30,11 +33,19 @@ std::optional<fs::path> canonicalProjectsRoot() {
 
 bool isSameOrInside(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) continue;  // a trailing separator adds an empty last component
-        if (p == path.end() || *p != *f) return false;
+    for (const auto& component : folder) {
+        if (component.empty()) continue;  // a trailing separator adds an empty last component
+        if (p == path.end() || *p != component) return false;
+        ++p;
     }
     return true;
+}
+
+Status requireInsideProjectsRoot(const fs::path& path, const std::string& outside) {
+    const auto root = canonicalProjectsRoot();
+    if (!root) return fail("Güvenlik: ev dizini bulunamadı.");
+    if (!isSameOrInside(path, *root)) return fail(outside);
+    return success();
 }
 
 }  // namespace lumra::host

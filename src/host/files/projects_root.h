@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+
+#include "common/result.h"
 
 namespace lumra::host {
 
-// The user's home folder: HOME, else USERPROFILE; none when neither is set.
+// The user's home folder: HOME, else USERPROFILE; none when neither holds an
+// absolute path.
 std::optional<std::filesystem::path> homeFolder();
 
 // The folder "LumraProjects" inside the home folder, the only area in which
@@ -20,5 +24,10 @@ std::optional<std::filesystem::path> canonicalProjectsRoot();
 // component (so "/a/LumraProjects2" is not inside "/a/LumraProjects").
 // Both paths are expected in canonical form.
 bool isSameOrInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// The path rule shared by every command that runs, opens or writes something:
+// refuses a canonical `path` that is not the projects root or inside it, with
+// "Güvenlik: ev dizini bulunamadı." without a home folder, else with `outside`.
+Status requireInsideProjectsRoot(const std::filesystem::path& path, const std::string& outside);
 
 }  // namespace lumra::host

@@ -6,9 +6,9 @@
 
 namespace lumra::host {
 
-bool LineSplitter::emit(std::string_view line) {
+bool LineSplitter::emit(std::string_view line, bool knownValid) {
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!isValidUtf8(line)) {
+    if (!knownValid && !isValidUtf8(line)) {
         stopped_ = true;
         pending_.clear();
         return false;
@@ -18,6 +18,8 @@ bool LineSplitter::emit(std::string_view line) {
 }
 
 bool LineSplitter::feed(std::string_view bytes) {
+    // Lines that lie wholly inside well-formed input need no check of their own.
+    const bool wellFormed = isValidUtf8(bytes);
     while (!stopped_ && !bytes.empty()) {
         const size_t newline = bytes.find('\n');
         if (newline == std::string_view::npos) {
@@ -25,12 +27,12 @@ bool LineSplitter::feed(std::string_view bytes) {
             break;
         }
         if (pending_.empty()) {
-            emit(bytes.substr(0, newline));
+            emit(bytes.substr(0, newline), wellFormed);
         } else {
             pending_.append(bytes.substr(0, newline));
-            std::string line = std::move(pending_);
+            carried_.swap(pending_);
             pending_.clear();
-            emit(line);
+            emit(carried_, false);
         }
         bytes.remove_prefix(newline + 1);
     }
@@ -39,21 +41,24 @@ bool LineSplitter::feed(std::string_view bytes) {
 
 void LineSplitter::finish() {
     if (stopped_ || pending_.empty()) return;
-    std::string line = std::move(pending_);
+    carried_.swap(pending_);
     pending_.clear();
-    emit(line);
+    emit(carried_, false);
 }
 
-void readLines(platform::PipeEnd& pipe, const LineSplitter::Sink& sink) {
+void readLines(platform::PipeEnd& pipe, const LineSplitter::Sink& sink, const std::function<void()>& afterRead) {
     LineSplitter splitter(sink);
     std::array<char, 8192> buffer;
     while (true) {
         const auto n = pipe.read(buffer.data(), buffer.size());
         if (n <= 0) {
             splitter.finish();
+            afterRead();
             break;
         }
-        if (!splitter.feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+        const bool more = splitter.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+        afterRead();
+        if (!more) break;
     }
     pipe.close();
 }

@@ -1,6 +1,9 @@
 #include "host/process/process_runner.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "common/utf8.h"
@@ -61,13 +64,32 @@ std::string readAll(platform::PipeEnd& pipe) {
     return all;
 }
 
+// Ends the child's tree once `limit` has passed, unless stopped first. A
+// watchdog that fires just as the child ends is harmless: once the child has
+// been released its signals reach nothing, not even a process reusing the id.
+std::jthread startWatchdog(std::shared_ptr<platform::ChildProcess> child, std::chrono::milliseconds limit,
+                           std::atomic<bool>& fired) {
+    return std::jthread([child = std::move(child), limit, &fired](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, stop, limit, [] { return false; });
+        if (stop.stop_requested()) return;
+        fired = true;
+        child->endTree(kEndGrace);
+    });
+}
+
 }  // namespace
 
-Result<ExecResult> ProcessRunner::exec(const ExecRequest& request) {
+Result<ExecResult> ProcessRunner::exec(const ExecRequest& request, std::optional<std::chrono::milliseconds> timeLimit) {
     auto launched = launch(request);
     if (!launched) return fail(launched.error());
     auto child = std::move(launched).value();
     if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
+    std::atomic<bool> timedOut = false;
+    std::jthread watchdog;
+    if (timeLimit) watchdog = startWatchdog(child, *timeLimit, timedOut);
 
     auto errPipe = child->takeStderr();
     std::string errBytes;
@@ -79,6 +101,11 @@ Result<ExecResult> ProcessRunner::exec(const ExecRequest& request) {
     ExecResult result;
     result.code = child->waitForEnd();
     child->release();
+    if (watchdog.joinable()) {
+        watchdog.request_stop();
+        watchdog.join();
+    }
+    result.timedOut = timedOut;
     result.stdoutText = toUtf8Lossy(outBytes);
     result.stderrText = toUtf8Lossy(errBytes);
     return result;
@@ -92,13 +119,20 @@ Result<int> ProcessRunner::exec_streamed(const ExecRequest& request, StreamSink 
     running_->insert(child);
     if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
 
-    auto reader = [sink](platform::PipeEnd pipe, StreamEvent::Kind kind) {
+    auto reader = [sink](platform::PipeEnd pipe, StreamKind kind) {
         return std::thread([sink, kind, pipe = std::move(pipe)]() mutable {
-            readLines(pipe, [&](std::string_view line) { sink(StreamEvent{kind, std::string(line), 0}); });
+            std::vector<std::string_view> batch;
+            readLines(
+                pipe, [&](std::string_view line) { batch.push_back(line); },
+                [&] {
+                    if (batch.empty()) return;
+                    sink.lines(kind, batch);
+                    batch.clear();
+                });
         });
     };
-    std::thread outReader = reader(child->takeStdout(), StreamEvent::Kind::Stdout);
-    std::thread errReader = reader(child->takeStderr(), StreamEvent::Kind::Stderr);
+    std::thread outReader = reader(child->takeStdout(), StreamKind::Stdout);
+    std::thread errReader = reader(child->takeStderr(), StreamKind::Stderr);
 
     std::thread([running = running_, child, sink, outReader = std::move(outReader), errReader = std::move(errReader)]() mutable {
         const int code = child->waitForEnd();
@@ -106,7 +140,7 @@ Result<int> ProcessRunner::exec_streamed(const ExecRequest& request, StreamSink 
         errReader.join();
         running->remove(child->pid());
         child->release();
-        sink(StreamEvent{StreamEvent::Kind::Exit, {}, code});
+        sink.exit(code);
     }).detach();
     return pid;
 }

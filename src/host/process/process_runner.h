@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -26,27 +29,32 @@ struct ExecResult {
     std::string stdoutText;  // UTF-8, invalid sequences replaced by U+FFFD
     std::string stderrText;
     int code = -1;
+    bool timedOut = false;  // the time limit of exec passed and the tree was ended
 };
 
-struct StreamEvent {
-    enum class Kind { Stdout, Stderr, Exit };
-    Kind kind;
-    std::string line;  // for Stdout and Stderr
-    int code = -1;     // for Exit; -1 when the exit code could not be obtained
-};
+enum class StreamKind { Stdout, Stderr };
 
-using StreamSink = std::function<void(const StreamEvent&)>;
+// Receives the output of one streamed child, from reader threads: the lines of
+// one read of a stream at a time (the views are valid only during the call;
+// order is kept within each stream), then `exit` once, after every line of both
+// streams, with the exit code or -1 when it could not be obtained.
+struct StreamSink {
+    std::function<void(StreamKind kind, std::span<const std::string_view> lines)> lines;
+    std::function<void(int code)> exit;
+};
 
 // Runs programs for the view and keeps track of the streamed ones, so that
 // they can be ended one by one or all together when the application exits.
 class ProcessRunner {
 public:
     // Runs the program to its end; a non-zero code is not an error here.
-    Result<ExecResult> exec(const ExecRequest& request);
+    // With a time limit, a program still running when it passes is ended with
+    // its whole tree, and the result says so.
+    Result<ExecResult> exec(const ExecRequest& request,
+                            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
 
-    // Starts the program and answers its process id at once. Its lines reach
-    // `sink` from reader threads, in order within each stream, and the Exit
-    // event comes after every line of both streams.
+    // Starts the program and answers its process id at once; its output
+    // reaches `sink`.
     Result<int> exec_streamed(const ExecRequest& request, StreamSink sink);
 
     // Ends the process tree of a child started by exec_streamed; any other

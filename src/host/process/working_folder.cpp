@@ -10,10 +10,7 @@ Status check_working_folder(const std::string& cwd) {
     std::error_code ec;
     const auto canonical = std::filesystem::canonical(cwd, ec);
     if (ec || cwd.empty()) return fail("Güvenlik: '" + cwd + "' geçerli bir proje dizini değil.");
-    const auto root = canonicalProjectsRoot();
-    if (!root) return fail("Güvenlik: ev dizini bulunamadı.");
-    if (!isSameOrInside(canonical, *root)) return fail("Güvenlik: '" + cwd + "' Lumra proje dizini değil.");
-    return success();
+    return requireInsideProjectsRoot(canonical, "Güvenlik: '" + cwd + "' Lumra proje dizini değil.");
 }
 
 }  // namespace lumra::host

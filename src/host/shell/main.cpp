@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QDir>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "host/startup/deep_link.h"
 #include "host/startup/resource_folder.h"
 #include "platform/link_scheme.h"
+#include "platform/termination_signals.h"
 
 namespace {
 
@@ -59,7 +60,21 @@ int run(int argc, char** argv) {
     prepareEnvironment(services->resources);
     (void)platform::registerLinkScheme(config::kLinkScheme, config::kIdentifier, executable);
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { services->processes.endAll(); });
+    // Asked to end (logout, kill): leave through the event loop so the
+    // children below are ended too.
+    std::unique_ptr<QSocketNotifier> termination;
+    if (const int fd = platform::terminationSignalDescriptor(); fd >= 0) {
+        termination = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(termination.get(), &QSocketNotifier::activated, &window, [&] { window.close(); });
+    }
+    // Without the edit server the product previews simply run without the editor.
+    (void)services->editServer.start(
+        [&webBridge](const nlohmann::json& note) { return webBridge.emitHostEvent("lumra-web-edit", note); });
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+        services->editServer.stop();
+        services->processes.endAll();
+    });
     return app.exec();
 }
 

@@ -35,6 +35,7 @@ MainWindow::MainWindow(WebBridge& bridge) {
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("lumraBridge"), &bridge);
     page->setWebChannel(channel);
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     view->setPage(page);
     setCentralWidget(view);
     view->setUrl(QUrl(QString(kAssetOrigin) + "/index.html"));

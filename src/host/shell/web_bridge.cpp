@@ -8,7 +8,7 @@ namespace {
 class MailboxChannel : public Channel {
 public:
     MailboxChannel(std::shared_ptr<MainThreadMailbox> mailbox, std::int64_t id) : mailbox_(std::move(mailbox)), id_(id) {}
-    void send(const nlohmann::json& message) override { mailbox_->postChannelMessage(id_, message); }
+    void sendSerialized(std::string messages) override { mailbox_->postChannelMessages(id_, messages); }
 
 private:
     std::shared_ptr<MainThreadMailbox> mailbox_;
@@ -19,18 +19,21 @@ QString toQString(const nlohmann::json& value) { return QString::fromStdString(v
 
 }  // namespace
 
-void MainThreadMailbox::post(std::function<void()> work) {
+bool MainThreadMailbox::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
-    if (closed_) return;
+    if (closed_) return false;
     QMetaObject::invokeMethod(target_, std::move(work), Qt::QueuedConnection);
+    return true;
 }
 
-void MainThreadMailbox::postChannelMessage(std::int64_t channelId, const nlohmann::json& message) {
-    std::string entry = "[" + std::to_string(channelId) + "," + message.dump() + "]";
+void MainThreadMailbox::postChannelMessages(std::int64_t channelId, const std::string& messages) {
     std::lock_guard lock(mutex_);
     if (closed_) return;
-    batch_ += batch_.empty() ? "[" : ",";
-    batch_ += entry;
+    batch_ += batch_.empty() ? "[[" : ",[";
+    batch_ += std::to_string(channelId);
+    batch_ += ",[";
+    batch_ += messages;
+    batch_ += "]]";
     if (!flushScheduled_) {
         flushScheduled_ = true;
         QMetaObject::invokeMethod(target_, "flushChannels", Qt::QueuedConnection);
@@ -58,8 +61,8 @@ WebBridge::WebBridge(QObject* parent)
 
 WebBridge::~WebBridge() { mailbox_->close(); }
 
-void WebBridge::emitHostEvent(const QString& name, const nlohmann::json& payload) {
-    emit hostEvent(name, toQString(payload));
+bool WebBridge::emitHostEvent(const QString& name, const nlohmann::json& payload) {
+    return mailbox_->post([this, name, text = toQString(payload)] { emit hostEvent(name, text); });
 }
 
 void WebBridge::invoke(int callId, const QString& name, const QString& argsJson) {

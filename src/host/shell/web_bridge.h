@@ -19,9 +19,12 @@ namespace lumra::host {
 class MainThreadMailbox {
 public:
     explicit MainThreadMailbox(QObject* target) : target_(target) {}
-    void post(std::function<void()> work);
-    void postChannelMessage(std::int64_t channelId, const nlohmann::json& message);
-    // The batch gathered so far, as a JSON array of [channelId, message] pairs; empties it.
+    // False once closed: the work was dropped.
+    bool post(std::function<void()> work);
+    // `messages`: JSON texts joined by ",", all for one channel.
+    void postChannelMessages(std::int64_t channelId, const std::string& messages);
+    // The batch gathered so far, as a JSON array of [channelId, [message, ...]]
+    // entries; empties it.
     std::string takeChannelBatch();
     void close();
 
@@ -42,8 +45,9 @@ public:
     ~WebBridge() override;
 
     Bridge& bridge() { return bridge_; }
-    // Sends a host event ("deep-link-url", ...) with a JSON payload.
-    void emitHostEvent(const QString& name, const nlohmann::json& payload);
+    // Sends a host event ("deep-link-url", ...) with a JSON payload. Safe from
+    // any thread; false once the bridge is going away.
+    bool emitHostEvent(const QString& name, const nlohmann::json& payload);
 
 public slots:
     void invoke(int callId, const QString& name, const QString& argsJson);

@@ -1,7 +1,6 @@
 #include "platform/child_process.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,14 +8,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/os_error.h"
+#include "platform/posix/spawn_setup.h"
+
 extern char** environ;
 
 namespace lumra::platform {
 namespace {
-
-std::string osError(int code) {
-    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 struct PipePair {
     PipeEnd read, write;
@@ -48,20 +46,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     out.push_back(nullptr);
     return out;
 }
-
-// RAII around the posix_spawn attribute and file-action objects.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
 
 }  // namespace
 
@@ -125,15 +109,7 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::launch(const LaunchSpec& spe
     posix_spawn_file_actions_adddup2(&actions, err.write.native(), STDERR_FILENO);
     if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions, spec.cwd->c_str());
 
-    // A session of its own: its own process group (so the whole tree can be
-    // signalled) and no controlling terminal.
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    sigset_t defaults, empty;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setsigmask(&setup.attributes, &empty);
+    setup.startOwnSession();
 
     std::vector<std::string> argStrings{spec.executable};
     argStrings.insert(argStrings.end(), spec.args.begin(), spec.args.end());

@@ -10,10 +10,12 @@ namespace {
 
 class RecordingChannel : public Channel {
 public:
-    void send(const nlohmann::json& message) override {
+    void sendSerialized(std::string text) override {
         std::lock_guard lock(mutex);
-        messages.push_back(message);
-        if (message.value("kind", "") == "exit") done.set_value();
+        for (auto& message : nlohmann::json::parse("[" + text + "]")) {
+            messages.push_back(message);
+            if (message.value("kind", "") == "exit") done.set_value();
+        }
     }
     std::mutex mutex;
     std::vector<nlohmann::json> messages;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "host/process/process_runner.h"
@@ -15,36 +16,48 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Gathers the events of one streamed child.
+// Gathers the output of one streamed child.
 class Collector {
 public:
     StreamSink sink() {
-        return [this](const StreamEvent& event) {
-            std::lock_guard lock(mutex_);
-            events_.push_back(event);
-            changed_.notify_all();
-        };
+        return {[this](StreamKind kind, std::span<const std::string_view> lines) {
+                    std::lock_guard lock(mutex_);
+                    if (exitCode_) ++linesAfterExit_;
+                    for (const auto line : lines) (kind == StreamKind::Stdout ? out_ : err_).emplace_back(line);
+                },
+                [this](int code) {
+                    std::lock_guard lock(mutex_);
+                    ++exits_;
+                    exitCode_ = code;
+                    changed_.notify_all();
+                }};
     }
-    // The events once the exit event has arrived; fails the test after `limit`.
-    std::vector<StreamEvent> waitForExit(std::chrono::milliseconds limit = 10s) {
+    // The exit code once it has arrived; fails the test after `limit`.
+    int waitForExit(std::chrono::milliseconds limit = 10s) {
         std::unique_lock lock(mutex_);
-        const bool exited = changed_.wait_for(lock, limit, [this] {
-            return !events_.empty() && events_.back().kind == StreamEvent::Kind::Exit;
-        });
-        EXPECT_TRUE(exited) << "no exit event";
-        return events_;
+        EXPECT_TRUE(changed_.wait_for(lock, limit, [this] { return exitCode_.has_value(); })) << "no exit event";
+        return exitCode_.value_or(-2);
     }
-    std::vector<std::string> lines(StreamEvent::Kind kind) {
-        std::vector<std::string> out;
-        for (const auto& e : waitForExit())
-            if (e.kind == kind) out.push_back(e.line);
-        return out;
+    std::vector<std::string> lines(StreamKind kind) {
+        waitForExit();
+        std::lock_guard lock(mutex_);
+        return kind == StreamKind::Stdout ? out_ : err_;
+    }
+    int exits() {
+        std::lock_guard lock(mutex_);
+        return exits_;
+    }
+    int linesAfterExit() {
+        std::lock_guard lock(mutex_);
+        return linesAfterExit_;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<StreamEvent> events_;
+    std::vector<std::string> out_, err_;
+    std::optional<int> exitCode_;
+    int exits_ = 0, linesAfterExit_ = 0;
 };
 
 ExecRequest shell(const std::string& script) { return ExecRequest{"sh", {"-c", script}, {}, {}, {}}; }
@@ -119,13 +132,12 @@ TEST(ExecStreamed, DeliversLinesInOrderThenTheExit) {
     auto pid = runner.exec_streamed(shell("printf 'a\\r\\n\\r\\nb'; echo err1 >&2; echo err2 >&2; exit 7"),
                                     collector.sink());
     ASSERT_TRUE(pid.ok()) << pid.error();
-    const auto events = collector.waitForExit();
-    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stdout), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stderr), (std::vector<std::string>{"err1", "err2"}));
-    EXPECT_EQ(events.back().code, 7);
-    int exits = 0;
-    for (const auto& e : events) exits += e.kind == StreamEvent::Kind::Exit;
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(collector.waitForExit(), 7);
+    EXPECT_EQ(collector.lines(StreamKind::Stdout), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(collector.lines(StreamKind::Stderr), (std::vector<std::string>{"err1", "err2"}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(collector.exits(), 1);
+    EXPECT_EQ(collector.linesAfterExit(), 0);
 }
 
 TEST(ExecStreamed, InvalidUtf8StopsThatStreamButTheExitStillComes) {
@@ -134,8 +146,8 @@ TEST(ExecStreamed, InvalidUtf8StopsThatStreamButTheExitStillComes) {
     auto pid = runner.exec_streamed(shell("echo fine >&2; echo before; printf 'bad\\377\\n'; echo after"),
                                     collector.sink());
     ASSERT_TRUE(pid.ok());
-    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stdout), std::vector<std::string>{"before"});
-    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stderr), std::vector<std::string>{"fine"});
+    EXPECT_EQ(collector.lines(StreamKind::Stdout), std::vector<std::string>{"before"});
+    EXPECT_EQ(collector.lines(StreamKind::Stderr), std::vector<std::string>{"fine"});
 }
 
 TEST(ExecStreamed, FeedsStandardInput) {
@@ -143,7 +155,7 @@ TEST(ExecStreamed, FeedsStandardInput) {
     Collector collector;
     ExecRequest request{"cat", {}, {}, {}, std::string("first\nsecond")};
     ASSERT_TRUE(runner.exec_streamed(request, collector.sink()).ok());
-    EXPECT_EQ(collector.lines(StreamEvent::Kind::Stdout), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(collector.lines(StreamKind::Stdout), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(ExecStreamed, AProgramThatCannotStartRegistersNothing) {
@@ -171,8 +183,7 @@ TEST(KillProcess, EndsTheWholeTree) {
     ASSERT_TRUE(alive(grandchild));
 
     runner.kill_process(pid.value());
-    const auto events = collector.waitForExit();
-    EXPECT_EQ(events.back().code, 128 + SIGTERM);
+    EXPECT_EQ(collector.waitForExit(), 128 + SIGTERM);
     EXPECT_TRUE(waitGone(grandchild));
 }
 

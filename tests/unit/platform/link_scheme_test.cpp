@@ -9,13 +9,6 @@
 namespace lumra::platform {
 namespace {
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(LinkScheme, WritesTheDesktopEntryAndKeepsOtherDefaults) {
     test::TempHome home;
     setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
@@ -27,10 +20,10 @@ TEST(LinkScheme, WritesTheDesktopEntryAndKeepsOtherDefaults) {
     ASSERT_TRUE(registerLinkScheme("lumra", "studio.daxo.lumra", "/opt/My \"Apps\"/lumra").ok());
     ASSERT_TRUE(registerLinkScheme("lumra", "studio.daxo.lumra", "/opt/My \"Apps\"/lumra").ok());  // idempotent
 
-    const auto entry = slurp(home.path() / "data" / "applications" / "studio.daxo.lumra.desktop");
+    const auto entry = test::readFile(home.path() / "data" / "applications" / "studio.daxo.lumra.desktop");
     EXPECT_NE(entry.find("Exec=\"/opt/My \\\\\"Apps\\\\\"/lumra\" %u\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=x-scheme-handler/lumra;"), std::string::npos);
-    EXPECT_EQ(slurp(home.path() / "config" / "mimeapps.list"),
+    EXPECT_EQ(test::readFile(home.path() / "config" / "mimeapps.list"),
               "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/lumra=studio.daxo.lumra.desktop\n"
               "[Added Associations]\n");
     unsetenv("XDG_DATA_HOME");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumra::test {
 
@@ -26,5 +27,11 @@ private:
 
 // Writes an executable shell script.
 void writeScript(const std::filesystem::path& path, const std::string& body);
+
+// The whole content of a file ("" when it cannot be read).
+std::string readFile(const std::filesystem::path& path);
+
+// The names in a folder, sorted.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 
 }  // namespace lumra::test

@@ -41,7 +41,9 @@ const host: Promise<HostObject> = new Promise((resolve, reject) => {
       for (const handler of listeners.get(name) ?? []) handler(payload);
     });
     object.channelMessages.connect((batchJson) => {
-      for (const [id, message] of JSON.parse(batchJson) as [number, Json][]) channels.get(id)?.(message);
+      for (const [id, messages] of JSON.parse(batchJson) as [number, Json[]][]) {
+        for (const message of messages) channels.get(id)?.(message);
+      }
     });
     resolve(object);
   });

@@ -1,0 +1,50 @@
+#include "host/bridge/host_commands.h"
+#include "host/files/copy_file.h"
+#include "host/files/credential_store.h"
+#include "host/files/open_path.h"
+#include "host/files/projects_base.h"
+
+namespace lumra::host {
+namespace {
+
+Result<Json> nullOr(const Status& status) {
+    if (!status) return fail(status.error());
+    return Json(nullptr);
+}
+
+// <prefix>_get, <prefix>_set (taking the value as `argument`) and
+// <prefix>_clear for the credential stored under `name`.
+void registerCredentialCommands(Bridge& bridge, platform::CredentialVault& vault, const std::string& prefix,
+                                const std::string& name, const std::string& argument) {
+    bridge.add({prefix + "_get", {}, RunsOn::BridgeThread, [&vault, name](const CallArgs&) -> Result<Json> {
+                    auto value = readCredential(vault, name);
+                    if (!value) return fail(value.error());
+                    return value.value() ? Json(*value.value()) : Json(nullptr);
+                }});
+    bridge.add({prefix + "_set", {{argument, ArgType::String}}, RunsOn::BridgeThread,
+                [&vault, name, argument](const CallArgs& call) -> Result<Json> {
+                    return nullOr(storeCredential(vault, name, call.string(argument)));
+                }});
+    bridge.add({prefix + "_clear", {}, RunsOn::BridgeThread,
+                [&vault, name](const CallArgs&) -> Result<Json> { return nullOr(vault.erase(name)); }});
+}
+
+}  // namespace
+
+void registerFileCommands(Bridge& bridge, platform::CredentialVault& credentials) {
+    bridge.add({"lumra_projects_base", {}, RunsOn::BridgeThread, [](const CallArgs&) -> Result<Json> {
+                    auto base = lumra_projects_base();
+                    if (!base) return fail(base.error());
+                    return Json(base.value());
+                }});
+    bridge.add({"open_path", {{"path", ArgType::String}}, RunsOn::BridgeThread,
+                [](const CallArgs& call) -> Result<Json> { return nullOr(open_path(call.string("path"))); }});
+    bridge.add({"copy_file", {{"src", ArgType::String}, {"dest", ArgType::String}}, RunsOn::WorkerPool,
+                [](const CallArgs& call) -> Result<Json> {
+                    return nullOr(copy_file(call.string("src"), call.string("dest")));
+                }});
+    registerCredentialCommands(bridge, credentials, "lumra_token", kLumraTokenName, "token");
+    registerCredentialCommands(bridge, credentials, "anthropic_key", kAnthropicKeyName, "key");
+}
+
+}  // namespace lumra::host

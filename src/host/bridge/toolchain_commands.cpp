@@ -1,0 +1,29 @@
+#include "host/bridge/host_commands.h"
+#include "host/toolchain/android_sdk.h"
+#include "host/toolchain/claude_code_installer.h"
+#include "host/toolchain/read_env.h"
+
+namespace lumra::host {
+namespace {
+
+Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+
+}  // namespace
+
+void registerToolchainCommands(Bridge& bridge, HostServices& services) {
+    auto& processes = services.processes;
+    // Installing downloads the CLI and may take minutes: never on the bridge thread.
+    bridge.add({"install_claude_code", {}, RunsOn::WorkerPool, [&processes](const CallArgs&) -> Result<Json> {
+                    auto result = install_claude_code(processes);
+                    if (!result) return fail(result.error());
+                    return execResultJson(result.value());
+                }});
+
+    bridge.add({"detect_android_sdk", {}, RunsOn::BridgeThread,
+                [](const CallArgs&) -> Result<Json> { return orNull(detect_android_sdk()); }});
+
+    bridge.add({"read_env", {{"name", ArgType::String}}, RunsOn::BridgeThread,
+                [](const CallArgs& call) -> Result<Json> { return orNull(read_env(call.string("name"))); }});
+}
+
+}  // namespace lumra::host
