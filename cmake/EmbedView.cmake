@@ -25,11 +25,12 @@ add_custom_command(
 
 add_custom_command(
     OUTPUT ${LUMRA_UI_OUTPUTS}
+    COMMAND ${LUMRA_UI_DIR}/node_modules/.bin/tsc --noEmit -p ${LUMRA_UI_DIR}
     COMMAND ${NODE_PROGRAM} ${LUMRA_UI_DIR}/build.mjs --out ${LUMRA_UI_DIST} $<$<CONFIG:Debug>:--dev>
     DEPENDS ${LUMRA_UI_SOURCES} ${LUMRA_UI_DIR}/build.mjs ${LUMRA_UI_DIR}/index.html
             ${LUMRA_UI_DIR}/node_modules/.package-lock.json
     WORKING_DIRECTORY ${LUMRA_UI_DIR}
-    COMMENT "Bundling the view")
+    COMMENT "Type-checking and bundling the view")
 
 add_custom_target(lumra_view_bundle DEPENDS ${LUMRA_UI_OUTPUTS})
 

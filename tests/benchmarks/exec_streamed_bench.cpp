@@ -10,6 +10,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/bridge/bridge.h"
 #include "host/bridge/host_commands.h"
@@ -45,34 +46,41 @@ double rawPipeSeconds(long lines, long& counted) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Counts what reaches the view's side of the bridge: the StreamEvents as JSON text.
+// Takes what reaches the view's side of the bridge, the StreamEvents as JSON
+// text, as cheaply as the real consumer (which only appends it to a batch):
+// it keeps the sizes, and the line count is checked once at the end.
 class CountingChannel : public lumra::host::Channel {
 public:
-    // Gets what the view would get: the events of one read as JSON text.
     void sendSerialized(std::string messages) override {
         std::lock_guard lock(mutex_);
-        bytes_ += messages.size();
-        if (messages.find(R"("kind":"exit")") != std::string::npos) {
+        if (messages.size() < 40 && messages.find(R"("kind":"exit")") != std::string::npos) {
             done_ = true;
             changed_.notify_all();
             return;
         }
-        // Every message ends with "}" and no line of `seq` holds one.
-        long closing = 0;
-        for (const char c : messages) closing += c == '}';
-        lines_ += closing;
+        bytes_ += messages.size();
+        ++batches_;
     }
-    long waitForExit() {
+    void waitForExit() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return done_; });
-        return lines_;
+    }
+    // `expectedLines` when the bytes received are exactly those lines, else -1:
+    // each line of `seq` is {"kind":"stdout","line":"<digits>"}, and the lines
+    // of one batch are joined by ",".
+    long linesReceived(long expectedLines) {
+        std::lock_guard lock(mutex_);
+        size_t expectedBytes = 0;
+        for (long i = 1; i <= expectedLines; ++i) expectedBytes += 27 + std::to_string(i).size();
+        expectedBytes += static_cast<size_t>(expectedLines) - batches_;
+        return bytes_ == expectedBytes ? expectedLines : -1;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    long lines_ = 0;
     size_t bytes_ = 0;
+    size_t batches_ = 0;
     bool done_ = false;
 };
 
@@ -87,25 +95,40 @@ double streamedSeconds(long lines, long& counted) {
     std::promise<bool> started;
     bridge.invoke("exec_streamed", args.dump(), [&](lumra::Result<Json> r) { started.set_value(r.ok()); });
     if (!started.get_future().get()) throw std::runtime_error("exec_streamed failed");
-    counted = channel->waitForExit();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    channel->waitForExit();
+    const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    counted = channel->linesReceived(lines);
+    return elapsed;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const long lines = argc > 1 ? std::stol(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::stoi(argv[2]) : 7;
+    std::vector<double> raw, streamed;
     long rawLines = 0, streamedLines = 0;
-    const double raw = rawPipeSeconds(lines, rawLines);
-    const long rssBefore = peakRssKib();
-    const double streamed = streamedSeconds(lines, streamedLines);
+    long rssBefore = 0;
+    // Alternating rounds, so a passing load on the machine hits both sides.
+    for (int round = 0; round < rounds; ++round) {
+        raw.push_back(rawPipeSeconds(lines, rawLines));
+        if (round == 0) rssBefore = peakRssKib();
+        streamed.push_back(streamedSeconds(lines, streamedLines));
+    }
     const long rssAfter = peakRssKib();
+    const double rawTime = median(raw), streamedTime = median(streamed);
 
-    std::printf("lines: %ld (raw counted %ld, streamed counted %ld)\n", lines, rawLines, streamedLines);
-    std::printf("raw pipe read:  %.3f s  (%.0f lines/s)\n", raw, static_cast<double>(rawLines) / raw);
-    std::printf("exec_streamed:  %.3f s  (%.0f lines/s)  = %.0f%% of the raw rate\n", streamed,
-                static_cast<double>(streamedLines) / streamed, 100.0 * raw / streamed);
-    std::printf("peak RSS: %ld KiB before the streamed run, %ld KiB after (+%ld KiB)\n", rssBefore, rssAfter,
-                rssAfter - rssBefore);
+    std::printf("lines: %ld a run, %d rounds (raw counted %ld, streamed counted %ld)\n", lines, rounds, rawLines,
+                streamedLines);
+    std::printf("raw pipe read:  median %.3f s  (%.0f lines/s)\n", rawTime, static_cast<double>(lines) / rawTime);
+    std::printf("exec_streamed:  median %.3f s  (%.0f lines/s)  = %.0f%% of the raw rate\n", streamedTime,
+                static_cast<double>(lines) / streamedTime, 100.0 * rawTime / streamedTime);
+    std::printf("peak RSS: %ld KiB after the first raw run, %ld KiB after all streamed runs (+%ld KiB)\n", rssBefore,
+                rssAfter, rssAfter - rssBefore);
     return streamedLines == lines && rawLines == lines ? 0 : 1;
 }

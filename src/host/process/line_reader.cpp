@@ -21,8 +21,11 @@ bool LineSplitter::feed(std::string_view bytes) {
     // Lines that lie wholly inside well-formed input need no check of their own.
     const bool wellFormed = isValidUtf8(bytes);
     while (!stopped_ && !bytes.empty()) {
-        const size_t newline = bytes.find('\n');
-        if (newline == std::string_view::npos) {
+        // Output lines are mostly short: a plain loop beats a library search
+        // whose set-up costs more than the line.
+        size_t newline = 0;
+        while (newline < bytes.size() && bytes[newline] != '\n') ++newline;
+        if (newline == bytes.size()) {
             pending_.append(bytes);
             break;
         }
