@@ -23,7 +23,7 @@ describe("Lumra window and bridge", () => {
     assert.equal(await app.page.title(), "Lumra");
     const info = await app.invoke("app.info", {});
     assert.deepEqual(info, { identifier: "studio.daxo.lumra", name: "Lumra", version: "0.8.14" });
-    await app.page.waitForFunction(() => document.querySelector("[data-testid=status]")?.textContent.includes("0.8.14"));
+    await app.page.waitForFunction(() => document.body.textContent.includes("Fikrini söyle, ürününü kurayım."));
   });
 
   test("a deep in-app route loads the page", async () => {

@@ -4,7 +4,7 @@ import tr from "../../../resources/i18n/tr.json";
 import en from "../../../resources/i18n/en.json";
 
 export type Locale = "tr" | "en";
-type Bundle = { [key: string]: string | Bundle };
+type Bundle = { [key: string]: string | string[] | Bundle };
 
 const bundles: Record<Locale, Bundle> = { tr, en };
 let locale: Locale = "tr";
@@ -13,11 +13,13 @@ export function setLocale(next: Locale): void {
   locale = next;
 }
 
+// A key is a dot path; "points[1]" picks an entry of a list.
 function lookup(bundle: Bundle, key: string): string | undefined {
-  let node: string | Bundle | undefined = bundle;
+  let node: unknown = bundle;
   for (const part of key.split(".")) {
-    if (typeof node !== "object") return undefined;
-    node = node[part];
+    const indexed = /^(.+)\[(\d+)\]$/.exec(part);
+    if (typeof node !== "object" || node === null) return undefined;
+    node = indexed ? (node as Record<string, unknown[]>)[indexed[1]]?.[Number(indexed[2])] : (node as Bundle)[part];
   }
   return typeof node === "string" ? node : undefined;
 }
