@@ -22,6 +22,14 @@ public:
     // but on this clock's time.
     virtual bool waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimePoint deadline,
                            const std::function<bool()>& ready) const = 0;
+
+    // Blocks the calling thread until this clock has moved on by `pause`.
+    void sleepFor(std::chrono::steady_clock::duration pause) const {
+        std::mutex mutex;
+        std::condition_variable never;
+        std::unique_lock lock(mutex);
+        waitUntil(never, lock, now() + pause, [] { return false; });
+    }
 };
 
 class SteadyClock final : public Clock {

@@ -30,6 +30,7 @@ bool fits(const Json& value, ArgType type) {
                 return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
             }
             return false;
+        case ArgType::Boolean: return value.is_boolean();
         case ArgType::Channel:
             return value.is_object() && value.contains(kChannelMember) && value.at(kChannelMember).is_number_integer();
     }
@@ -42,6 +43,7 @@ const char* describe(ArgType type) {
         case ArgType::StringArray: return "an array of strings";
         case ArgType::StringMap: return "an object whose values are strings";
         case ArgType::Int32: return "a 32-bit integer";
+        case ArgType::Boolean: return "true or false";
         case ArgType::Channel: return "a channel";
     }
     return "?";
@@ -83,6 +85,8 @@ std::map<std::string, std::string> CallArgs::stringMap(const std::string& name) 
 }
 
 std::int32_t CallArgs::int32(const std::string& name) const { return args_.at(name).get<std::int32_t>(); }
+
+bool CallArgs::boolean(const std::string& name) const { return args_.at(name).get<bool>(); }
 
 std::shared_ptr<Channel> CallArgs::channel(const std::string& name) const {
     return opener_(args_.at(name).at(kChannelMember).get<std::int64_t>());

@@ -16,7 +16,7 @@ namespace lumra::host {
 
 using Json = nlohmann::json;
 
-enum class ArgType { String, StringArray, StringMap, Int32, Channel };
+enum class ArgType { String, StringArray, StringMap, Int32, Boolean, Channel };
 
 struct ArgSpec {
     std::string name;
@@ -37,6 +37,7 @@ public:
     std::vector<std::string> strings(const std::string& name) const;
     std::map<std::string, std::string> stringMap(const std::string& name) const;  // empty when absent
     std::int32_t int32(const std::string& name) const;
+    bool boolean(const std::string& name) const;
     std::shared_ptr<Channel> channel(const std::string& name) const;
 
 private:

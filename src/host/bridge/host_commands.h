@@ -21,6 +21,11 @@ struct HostServices {
 // the one place where commands are added.
 void registerHostCommands(Bridge& bridge, HostServices& services);
 
+struct AppServices;
+
+// store.snapshot and the actions of the app stores ("preferences.setTheme", ...).
+void registerAppCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
@@ -6,10 +7,12 @@
 #include <exception>
 #include <memory>
 
+#include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
 #include "host/shell/asset_scheme.h"
 #include "host/shell/main_window.h"
 #include "host/shell/single_instance.h"
+#include "host/shell/store_events.h"
 #include "host/shell/web_bridge.h"
 #include "host/startup/app_config.h"
 #include "host/startup/deep_link.h"
@@ -42,8 +45,16 @@ int run(int argc, char** argv) {
     if (instance.handOverOrListen(app.arguments().mid(1))) return 0;
 
     auto services = std::make_unique<HostServices>();
+    // Language first, then the stores the view renders from.
+    auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier));
+    appState->initialiseLanguage(QLocale::system().name().toStdString());
+
     WebBridge webBridge;
     registerHostCommands(webBridge.bridge(), *services);
+    registerAppCommands(webBridge.bridge(), *appState);
+    StoreEvents storeEvents(webBridge);
+    storeEvents.watch("preferences", appState->preferences);
+    storeEvents.watch("uiFlags", appState->uiFlags);
 
     MainWindow window(webBridge);
     window.show();

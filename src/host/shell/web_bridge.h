@@ -48,6 +48,9 @@ public:
     // Sends a host event ("deep-link-url", ...) with a JSON payload. Safe from
     // any thread; false once the bridge is going away.
     bool emitHostEvent(const QString& name, const nlohmann::json& payload);
+    // Runs `work` on the main thread later. Safe from any thread; false once
+    // the bridge is going away (the work is dropped).
+    bool postToMain(std::function<void()> work) { return mailbox_->post(std::move(work)); }
 
 public slots:
     void invoke(int callId, const QString& name, const QString& argsJson);

@@ -45,6 +45,10 @@ function isolatedEnv(home, extra = {}) {
     XDG_DATA_HOME: path.join(home, ".local/share"),
     XDG_CONFIG_HOME: path.join(home, ".config"),
     XDG_RUNTIME_DIR: home,
+    // A neutral system language: the interface then starts in its default, Turkish.
+    LANG: "C.UTF-8",
+    LC_ALL: "C.UTF-8",
+    LANGUAGE: "",
     ...extra,
   };
   delete env.USERPROFILE;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumra::app {
+
+using Json = nlohmann::json;
+
+// Readers for restoring a state from stored JSON. Each one sets a field from
+// the member `name` of `object` when the member is there with the field's
+// type, and otherwise leaves the field as it is: a missing or damaged member
+// keeps its default, and unknown members are never looked at.
+
+inline void readMember(const Json& object, std::string_view name, bool& field) {
+    if (auto it = object.find(name); it != object.end() && it->is_boolean()) field = it->get<bool>();
+}
+
+inline void readMember(const Json& object, std::string_view name, std::string& field) {
+    if (auto it = object.find(name); it != object.end() && it->is_string()) field = it->get<std::string>();
+}
+
+inline void readMember(const Json& object, std::string_view name, std::int64_t& field) {
+    if (auto it = object.find(name); it != object.end() && it->is_number_integer()) field = it->get<std::int64_t>();
+}
+
+// A text that may be null.
+inline void readMember(const Json& object, std::string_view name, std::optional<std::string>& field) {
+    auto it = object.find(name);
+    if (it == object.end()) return;
+    if (it->is_null())
+        field.reset();
+    else if (it->is_string())
+        field = it->get<std::string>();
+}
+
+// A text limited to `choices`; any other value keeps the field.
+inline void readChoice(const Json& object, std::string_view name, std::span<const std::string_view> choices,
+                       std::string& field) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_string()) return;
+    const auto& value = it->get_ref<const std::string&>();
+    if (std::find(choices.begin(), choices.end(), value) != choices.end()) field = value;
+}
+
+}  // namespace lumra::app

@@ -1,0 +1,63 @@
+#include "app/foundation/interface_language.h"
+#include "host/bridge/app_services.h"
+#include "host/bridge/host_commands.h"
+
+namespace lumra::host {
+namespace {
+
+Result<Json> done(const Status& status) {
+    if (!status) return fail(status.error());
+    return Json(nullptr);
+}
+
+}  // namespace
+
+void AppServices::initialiseLanguage(const std::string& systemLanguage) {
+    const std::string detected = app::detectLocale(*database, systemLanguage);
+    if (detected != preferences.get().locale) (void)preferences.setLocale(detected);
+}
+
+void registerAppCommands(Bridge& bridge, AppServices& app) {
+    bridge.add({"store.snapshot", {{"name", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    const auto name = call.string("name");
+                    if (name == "preferences") return app.preferences.snapshot();
+                    if (name == "uiFlags") return app.uiFlags.snapshot();
+                    return fail("unknown store '" + name + "'");
+                }});
+
+    auto& preferences = app.preferences;
+    bridge.add({"preferences.setTheme", {{"theme", ArgType::String}}, RunsOn::BridgeThread,
+                [&preferences](const CallArgs& call) { return done(preferences.setTheme(call.string("theme"))); }});
+    bridge.add({"preferences.setFontSize", {{"fontSize", ArgType::String}}, RunsOn::BridgeThread,
+                [&preferences](const CallArgs& call) { return done(preferences.setFontSize(call.string("fontSize"))); }});
+    bridge.add({"preferences.setLocale", {{"locale", ArgType::String}}, RunsOn::BridgeThread,
+                [&preferences](const CallArgs& call) { return done(preferences.setLocale(call.string("locale"))); }});
+    bridge.add({"preferences.setTelemetryConsent", {{"consent", ArgType::Boolean}}, RunsOn::BridgeThread,
+                [&preferences](const CallArgs& call) {
+                    return done(preferences.setTelemetryConsent(call.boolean("consent")));
+                }});
+
+    auto& flags = app.uiFlags;
+    bridge.add({"uiFlags.setAccountOpen", {{"open", ArgType::Boolean}}, RunsOn::BridgeThread,
+                [&flags](const CallArgs& call) -> Result<Json> {
+                    flags.setAccountOpen(call.boolean("open"));
+                    return Json(nullptr);
+                }});
+    bridge.add({"uiFlags.setDiscoverOpen", {{"open", ArgType::Boolean}}, RunsOn::BridgeThread,
+                [&flags](const CallArgs& call) -> Result<Json> {
+                    flags.setDiscoverOpen(call.boolean("open"));
+                    return Json(nullptr);
+                }});
+    bridge.add({"uiFlags.openSupport", {{"seen", ArgType::String, true}, {"anchor", ArgType::String, true}},
+                RunsOn::BridgeThread, [&flags](const CallArgs& call) -> Result<Json> {
+                    flags.openSupport(call.optionalString("seen"), call.optionalString("anchor").value_or(""));
+                    return Json(nullptr);
+                }});
+    bridge.add({"uiFlags.closeSupport", {}, RunsOn::BridgeThread, [&flags](const CallArgs&) -> Result<Json> {
+                    flags.closeSupport();
+                    return Json(nullptr);
+                }});
+}
+
+}  // namespace lumra::host

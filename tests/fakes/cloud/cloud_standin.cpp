@@ -1,0 +1,142 @@
+#include "cloud_standin.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+namespace lumra::fakes {
+namespace {
+
+constexpr const char* kAnyPath = R"([\s\S]*)";
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// httplib files the socket's addresses among the headers; the client did
+// not send them.
+bool isConnectionDetail(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+RecordedRequest recorded(const httplib::Request& request) {
+    RecordedRequest out{request.method, request.path, {}, {}, request.body};
+    for (const auto& [name, value] : request.params) out.query.emplace(name, value);
+    for (const auto& [name, value] : request.headers)
+        if (!isConnectionDetail(name)) out.headers.emplace_back(lowerCase(name), value);
+    return out;
+}
+
+const Endpoint* endpointFor(const RecordedRequest& request) {
+    for (const auto& endpoint : standInEndpoints())
+        if (endpoint.method == request.method && endpoint.path == request.path) return &endpoint;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(const std::string& lowerCaseName) const {
+    for (const auto& [name, value] : headers)
+        if (name == lowerCaseName) return value;
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordedRequest::queryValue(const std::string& name) const {
+    const auto found = query.find(name);
+    if (found == query.end()) return std::nullopt;
+    return found->second;
+}
+
+struct CloudStandIn::Listener {
+    httplib::Server http;
+    std::jthread thread;
+};
+
+CloudStandIn::CloudStandIn() = default;
+
+CloudStandIn::~CloudStandIn() { stop(); }
+
+Status CloudStandIn::start() {
+    if (listener_) return fail("the cloud stand-in was already started");
+    auto listener = std::make_unique<Listener>();
+    auto& http = listener->http;
+    // A kept-alive connection would hold a worker, and stop() would wait for it.
+    http.set_keep_alive_max_count(1);
+    const int port = http.bind_to_any_port("127.0.0.1");
+    if (port <= 0) return fail("the cloud stand-in cannot bind a port on 127.0.0.1");
+
+    const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+        const StandInOutcome outcome = outcomeFor(recorded(request));
+        wait(outcome.delay);
+        response.status = outcome.status;
+        response.set_content(outcome.body, outcome.contentType.c_str());
+    };
+    http.Get(kAnyPath, handle);
+    http.Post(kAnyPath, handle);
+    http.Put(kAnyPath, handle);
+    http.Patch(kAnyPath, handle);
+    http.Delete(kAnyPath, handle);
+
+    listener->thread = std::jthread([&http] { http.listen_after_bind(); });
+    // stop() only reaches a server that is already running.
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    listener_ = std::move(listener);
+    port_ = static_cast<std::uint16_t>(port);
+    return success();
+}
+
+void CloudStandIn::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    stopping_.notify_all();
+    if (!listener_ || !listener_->thread.joinable()) return;
+    listener_->http.stop();
+    listener_->thread.join();
+}
+
+std::uint16_t CloudStandIn::port() const { return port_; }
+
+std::string CloudStandIn::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void CloudStandIn::answer(const std::string& method, const std::string& path, std::vector<StandInOutcome> outcomes) {
+    std::lock_guard lock(mutex_);
+    chosen_[{method, path}] = std::move(outcomes);
+}
+
+void CloudStandIn::answer(const std::string& method, const std::string& path, StandInOutcome outcome) {
+    answer(method, path, std::vector<StandInOutcome>{std::move(outcome)});
+}
+
+std::vector<RecordedRequest> CloudStandIn::requests() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+StandInOutcome CloudStandIn::outcomeFor(const RecordedRequest& request) {
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(request);
+        const auto chosen = chosen_.find({request.method, request.path});
+        if (chosen != chosen_.end() && !chosen->second.empty()) {
+            auto& queue = chosen->second;
+            StandInOutcome next = queue.front();
+            if (queue.size() > 1) queue.erase(queue.begin());
+            return next;
+        }
+    }
+    if (const auto* endpoint = endpointFor(request)) return endpoint->handler(request);
+    return StandInOutcome::json(404, {{"error", "not_found"}});
+}
+
+void CloudStandIn::wait(std::chrono::milliseconds delay) {
+    if (delay <= std::chrono::milliseconds::zero()) return;
+    std::unique_lock lock(mutex_);
+    stopping_.wait_for(lock, delay, [this] { return stopped_; });
+}
+
+}  // namespace lumra::fakes

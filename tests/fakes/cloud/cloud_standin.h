@@ -1,0 +1,103 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/result.h"
+
+namespace lumra::fakes {
+
+// One answer of the stand-in.
+struct StandInOutcome {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    // How long the stand-in waits before answering.
+    std::chrono::milliseconds delay{0};
+
+    static StandInOutcome json(int status, const nlohmann::json& body, std::chrono::milliseconds delay = {}) {
+        return {status, body.dump(), "application/json", delay};
+    }
+    static StandInOutcome text(int status, std::string body, std::chrono::milliseconds delay = {}) {
+        return {status, std::move(body), "text/html", delay};
+    }
+};
+
+// A request as the stand-in received it.
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> query;
+    // Names in lower case.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::optional<std::string> header(const std::string& lowerCaseName) const;
+    std::optional<std::string> queryValue(const std::string& name) const;
+};
+
+using EndpointHandler = std::function<StandInOutcome(const RecordedRequest&)>;
+
+// How the stand-in answers one endpoint when a test has not chosen otherwise.
+struct Endpoint {
+    std::string method;
+    std::string path;
+    EndpointHandler handler;
+};
+
+// Every endpoint the stand-in knows, with the answers a healthy service
+// gives. A feature that reaches a new endpoint adds its row here.
+const std::vector<Endpoint>& standInEndpoints();
+
+// A loopback stand-in of the cloud service: it listens on a free port of
+// 127.0.0.1, answers the endpoints of standInEndpoints() (404 for any other),
+// lets a test choose each endpoint's answers and records every request.
+class CloudStandIn {
+public:
+    CloudStandIn();
+    ~CloudStandIn();
+    CloudStandIn(const CloudStandIn&) = delete;
+    CloudStandIn& operator=(const CloudStandIn&) = delete;
+
+    Status start();
+    // Stops listening; answers still delayed are cut short.
+    void stop();
+
+    std::uint16_t port() const;
+    // "http://127.0.0.1:<port>".
+    std::string baseUrl() const;
+
+    // The next requests to `method` `path` get `outcomes` in turn; the last
+    // one keeps answering after that.
+    void answer(const std::string& method, const std::string& path, std::vector<StandInOutcome> outcomes);
+    void answer(const std::string& method, const std::string& path, StandInOutcome outcome);
+
+    // Every request received so far, oldest first.
+    std::vector<RecordedRequest> requests() const;
+
+private:
+    struct Listener;
+
+    StandInOutcome outcomeFor(const RecordedRequest& request);
+    void wait(std::chrono::milliseconds delay);
+
+    mutable std::mutex mutex_;
+    std::condition_variable stopping_;
+    bool stopped_ = false;
+    std::map<std::pair<std::string, std::string>, std::vector<StandInOutcome>> chosen_;
+    std::vector<RecordedRequest> received_;
+    std::unique_ptr<Listener> listener_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace lumra::fakes

@@ -1,0 +1,49 @@
+#include "cloud_standin.h"
+
+namespace lumra::fakes {
+namespace {
+
+StandInOutcome unauthorised() { return StandInOutcome::json(401, {{"error", "unauthorized"}}); }
+
+bool signedIn(const RecordedRequest& request) {
+    const auto token = request.header("x-api-key");
+    return token && !token->empty();
+}
+
+StandInOutcome config(const RecordedRequest&) {
+    return StandInOutcome::json(200, {{"managedAi", true}, {"ecosystem", false}});
+}
+
+StandInOutcome telemetryLoop(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    if (!nlohmann::json::accept(request.body)) return StandInOutcome::json(400, {{"error", "invalid json"}});
+    return StandInOutcome::json(200, {{"ok", true}});
+}
+
+StandInOutcome backendDeletePreview(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    if (!request.queryValue("clientId")) return StandInOutcome::json(400, {{"error", "clientId required"}});
+    return StandInOutcome::json(200, {{"hostingOpen", false}, {"backend", true}, {"deployed", false}});
+}
+
+StandInOutcome backendDelete(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("clientId") || !body["clientId"].is_string())
+        return StandInOutcome::json(400, {{"error", "clientId required"}});
+    return StandInOutcome::json(200, {{"ok", true}});
+}
+
+}  // namespace
+
+const std::vector<Endpoint>& standInEndpoints() {
+    static const std::vector<Endpoint> endpoints{
+        {"GET", "/api/config", config},
+        {"POST", "/api/telemetry/loop", telemetryLoop},
+        {"GET", "/api/backend/delete", backendDeletePreview},
+        {"POST", "/api/backend/delete", backendDelete},
+    };
+    return endpoints;
+}
+
+}  // namespace lumra::fakes
