@@ -1,4 +1,5 @@
-// Bundles the view into one HTML page, one script and one style sheet.
+// Bundles the view into one HTML page, one script and one style sheet; the
+// fonts are inlined into the style sheet so no other file is emitted.
 // Usage: node build.mjs --out <folder> [--dev]
 import { build } from "esbuild";
 import { copyFile, mkdir } from "node:fs/promises";
@@ -23,6 +24,6 @@ await build({
   minify: !dev,
   sourcemap: dev ? "inline" : false,
   logLevel: "warning",
-  loader: { ".json": "json" },
+  loader: { ".json": "json", ".woff2": "dataurl" },
 });
 await copyFile(path.join(here, "index.html"), path.join(out, "index.html"));

@@ -23,7 +23,7 @@ describe("Lumra window and bridge", () => {
     assert.equal(await app.page.title(), "Lumra");
     const info = await app.invoke("app.info", {});
     assert.deepEqual(info, { identifier: "studio.daxo.lumra", name: "Lumra", version: "0.8.14" });
-    await app.page.waitForFunction(() => document.body.textContent.includes("Fikrini söyle, ürününü kurayım."));
+    await app.page.waitForFunction(() => document.body.textContent.includes("Başlamadan önce"));
   });
 
   test("a deep in-app route loads the page", async () => {
@@ -31,7 +31,7 @@ describe("Lumra window and bridge", () => {
     await app.page.waitForFunction(() => window.__lumra !== undefined);
     await app.page.evaluate(() => window.__lumra.ready);
     assert.equal(await app.page.title(), "Lumra");
-    assert.equal(await app.page.$eval("h1", (h) => h.textContent), "Lumra");
+    assert.equal(await app.page.$eval("h1", (h) => h.textContent), "Başlamadan önce");
     assert.deepEqual(await app.invoke("app.info", {}).then((i) => i.version), "0.8.14");
   });
 

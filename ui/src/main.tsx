@@ -1,6 +1,16 @@
 import { render } from "preact";
 import "./bridge/bridge";
-import { App } from "./foundation/App";
+import { AppRoot } from "./foundation/AppRoot";
+import { CrashBoundary } from "./foundation/CrashBoundary";
+import "./foundation/fonts.css";
+import "./foundation/tokens.css";
 import "./foundation/shell.css";
 
-render(<App />, document.getElementById("root")!);
+const root = document.getElementById("root");
+if (!root) throw new Error("Root element not found");
+render(
+  <CrashBoundary>
+    <AppRoot />
+  </CrashBoundary>,
+  root,
+);

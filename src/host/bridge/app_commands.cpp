@@ -23,6 +23,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     const auto name = call.string("name");
                     if (name == "preferences") return app.preferences.snapshot();
                     if (name == "uiFlags") return app.uiFlags.snapshot();
+                    if (name == "aup") return app.usagePolicy.snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -37,6 +38,9 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                 [&preferences](const CallArgs& call) {
                     return done(preferences.setTelemetryConsent(call.boolean("consent")));
                 }});
+
+    auto& policy = app.usagePolicy;
+    bridge.add({"aup.accept", {}, RunsOn::BridgeThread, [&policy](const CallArgs&) { return done(policy.accept()); }});
 
     auto& flags = app.uiFlags;
     bridge.add({"uiFlags.setAccountOpen", {{"open", ArgType::Boolean}}, RunsOn::BridgeThread,

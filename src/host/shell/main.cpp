@@ -55,6 +55,7 @@ int run(int argc, char** argv) {
     StoreEvents storeEvents(webBridge);
     storeEvents.watch("preferences", appState->preferences);
     storeEvents.watch("uiFlags", appState->uiFlags);
+    storeEvents.watch("aup", appState->usagePolicy);
 
     MainWindow window(webBridge);
     window.show();

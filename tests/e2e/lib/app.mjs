@@ -59,14 +59,17 @@ function isolatedEnv(home, extra = {}) {
 
 export class LumraApp {
   // `prepare(home)` may lay out files in the fresh home folder before the
-  // start and answer further environment variables.
-  static async launch({ env = {}, prepare } = {}) {
+  // start and answer further environment variables. `home` starts on an
+  // earlier launch's home folder (a restart); `keepHome` leaves the folder in
+  // place after dispose() for such a restart, and the restart removes it.
+  static async launch({ env = {}, prepare, home: reuse, keepHome = false } = {}) {
     await ensureDisplay();
-    const home = mkdtempSync(path.join(tmpdir(), "lumra-e2e-"));
+    const home = reuse ?? mkdtempSync(path.join(tmpdir(), "lumra-e2e-"));
     const port = await freePort();
     const prepared = prepare ? prepare(home) : {};
     const app = new LumraApp(
       home,
+      keepHome,
       isolatedEnv(home, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...env, ...prepared }),
     );
     app.process = spawn(executable, [], { env: app.env, stdio: ["ignore", "ignore", "pipe"] });
@@ -85,8 +88,9 @@ export class LumraApp {
     return app;
   }
 
-  constructor(home, env) {
+  constructor(home, keepHome, env) {
     this.home = home;
+    this.keepHome = keepHome;
     this.env = env;
     this.stderr = "";
   }
@@ -107,7 +111,7 @@ export class LumraApp {
       this.process.kill("SIGKILL");
       await this.exited;
     }
-    rmSync(this.home, { recursive: true, force: true });
+    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true });
   }
 }
 

@@ -1,0 +1,75 @@
+import type { ComponentChildren } from "preact";
+import { useLayoutEffect, useRef } from "preact/hooks";
+import "./modal.css";
+
+const focusable =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+interface Props {
+  title: string;
+  onClose: () => void;
+  width?: "md" | "lg" | "xl";
+  // The accessible name of the close button, from the caller's own namespace.
+  closeLabel: string;
+  children: ComponentChildren;
+}
+
+// An overlay dialog: Escape closes it, Tab and Shift+Tab stay inside it, and
+// focus goes back where it was when it closes.
+export function ModalDialog({ title, onClose, width = "lg", closeLabel, children }: Props) {
+  const dialog = useRef<HTMLDivElement>(null);
+  const close = useRef(onClose);
+  close.current = onClose;
+
+  useLayoutEffect(() => {
+    const before = document.activeElement as HTMLElement | null;
+    // Start in the content; the close button only when the content has nothing to focus.
+    const first =
+      dialog.current?.querySelector<HTMLElement>(`.modal__body :is(${focusable})`) ??
+      dialog.current?.querySelector<HTMLElement>(focusable);
+    (first ?? dialog.current)?.focus();
+    return () => before?.focus?.();
+  }, []);
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Escape") {
+      event.stopPropagation();
+      close.current();
+      return;
+    }
+    if (event.key !== "Tab" || !dialog.current) return;
+    const items = Array.from(dialog.current.querySelectorAll<HTMLElement>(focusable));
+    if (items.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    const index = items.indexOf(document.activeElement as HTMLElement);
+    const next = event.shiftKey
+      ? index <= 0 ? items.length - 1 : index - 1
+      : index === items.length - 1 ? 0 : index + 1;
+    event.preventDefault();
+    items[next].focus();
+  };
+
+  return (
+    <div class="modal">
+      <div
+        ref={dialog}
+        class={`modal__dialog modal__dialog--${width}`}
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        tabIndex={-1}
+        onKeyDown={onKeyDown}
+      >
+        <header class="modal__header">
+          <h2 class="modal__title">{title}</h2>
+          <button type="button" class="modal__close" aria-label={closeLabel} title={closeLabel} onClick={() => close.current()}>
+            ×
+          </button>
+        </header>
+        <div class="modal__body">{children}</div>
+      </div>
+    </div>
+  );
+}
