@@ -1,4 +1,5 @@
 #include "app/foundation/interface_language.h"
+#include "app/session/session_hydration.h"
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
 
@@ -12,9 +13,25 @@ Result<Json> done(const Status& status) {
 
 }  // namespace
 
+AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService)
+    : database(std::move(db)),
+      preferences(*database),
+      usagePolicy(*database),
+      cloud(std::move(cloudService)),
+      session(*database),
+      teardownQueue(*database),
+      teardownDrain(teardownQueue, session, cloud, http) {}
+
 void AppServices::initialiseLanguage(const std::string& systemLanguage) {
     const std::string detected = app::detectLocale(*database, systemLanguage);
     if (detected != preferences.get().locale) (void)preferences.setLocale(detected);
+}
+
+void AppServices::startSession(const app::SessionCredentials& credentials) {
+    const app::BackgroundRunner runner = [this](std::function<void()> work) { background.post(std::move(work)); };
+    app::hydrateSession(session, credentials, cloud, http, runner);
+    runner([this] { teardownDrain.drainTeardownQueue(); });
+    drainOnSignIn = app::drainTeardownQueueOnSignIn(session, teardownDrain, runner);
 }
 
 void registerAppCommands(Bridge& bridge, AppServices& app) {
@@ -24,6 +41,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "preferences") return app.preferences.snapshot();
                     if (name == "uiFlags") return app.uiFlags.snapshot();
                     if (name == "aup") return app.usagePolicy.snapshot();
+                    if (name == "session") return app.session.snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 

@@ -4,26 +4,46 @@
 #include <string>
 
 #include "app/account/usage_policy_store.h"
+#include "app/cloud/cloud_service.h"
+#include "app/cloud/http_client.h"
 #include "app/foundation/key_value_store.h"
 #include "app/foundation/preferences_store.h"
+#include "app/foundation/subscription.h"
 #include "app/foundation/ui_flags_store.h"
+#include "app/session/session_credentials.h"
+#include "app/session/session_store.h"
+#include "app/session/teardown_drain.h"
+#include "app/session/teardown_queue.h"
+#include "host/bridge/worker_pool.h"
 
 namespace lumra::host {
 
-// The app layer's state as the bridge serves it: the database and the stores
-// built on it. Lives as long as the application.
+// The app layer's state as the bridge serves it: the database, the stores
+// built on it and the cloud client. Lives as long as the application.
 struct AppServices {
-    explicit AppServices(std::unique_ptr<app::KeyValueStore> db)
-        : database(std::move(db)), preferences(*database), usagePolicy(*database) {}
+    AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService);
 
     std::unique_ptr<app::KeyValueStore> database;
     app::PreferencesStore preferences;
     app::UiFlagsStore uiFlags;
     app::UsagePolicyStore usagePolicy;
+    app::CloudService cloud;
+    app::HttpClient http;
+    app::SessionStore session;
+    app::TeardownQueue teardownQueue;
+    app::TeardownDrain teardownDrain;
+    WorkerPool background;  // cloud requests started by the app layer itself
+    app::Subscription drainOnSignIn;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
     void initialiseLanguage(const std::string& systemLanguage);
+
+    // Reads the stored credentials into the session, then, in the
+    // background, fetches the cloud configuration and works through the
+    // teardown queue; the queue is worked through again whenever a token
+    // arrives.
+    void startSession(const app::SessionCredentials& credentials);
 };
 
 }  // namespace lumra::host

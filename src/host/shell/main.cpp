@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
@@ -14,7 +15,9 @@
 #include "host/shell/single_instance.h"
 #include "host/shell/store_events.h"
 #include "host/shell/web_bridge.h"
+#include "host/files/credential_store.h"
 #include "host/startup/app_config.h"
+#include "host/startup/cloud_address.h"
 #include "host/startup/deep_link.h"
 #include "host/startup/resource_folder.h"
 #include "platform/link_scheme.h"
@@ -46,7 +49,9 @@ int run(int argc, char** argv) {
 
     auto services = std::make_unique<HostServices>();
     // Language first, then the stores the view renders from.
-    auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier));
+    auto cloud = app::CloudService::create(cloudBaseUrl());
+    if (!cloud) throw std::runtime_error("the cloud address is not usable: " + cloud.error());
+    auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier), std::move(cloud).value());
     appState->initialiseLanguage(QLocale::system().name().toStdString());
 
     WebBridge webBridge;
@@ -56,6 +61,9 @@ int run(int argc, char** argv) {
     storeEvents.watch("preferences", appState->preferences);
     storeEvents.watch("uiFlags", appState->uiFlags);
     storeEvents.watch("aup", appState->usagePolicy);
+    storeEvents.watch("session", appState->session);
+    appState->startSession({[&] { return readCredential(services->credentials, kLumraTokenName); },
+                            [&] { return readCredential(services->credentials, kAnthropicKeyName); }});
 
     MainWindow window(webBridge);
     window.show();

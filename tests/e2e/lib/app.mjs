@@ -49,6 +49,9 @@ function isolatedEnv(home, extra = {}) {
     LANG: "C.UTF-8",
     LC_ALL: "C.UTF-8",
     LANGUAGE: "",
+    // No test reaches the real cloud service: without a stand-in of its own,
+    // a test's cloud address is a loopback port where nothing listens.
+    LUMRA_CLOUD_BASE_URL: "http://127.0.0.1:9",
     ...extra,
   };
   delete env.USERPROFILE;

@@ -1,0 +1,16 @@
+#include "host/startup/cloud_address.h"
+
+#include <cstdlib>
+
+#include "host/startup/app_config.h"
+
+namespace lumra::host {
+
+std::string cloudBaseUrl() {
+#ifdef LUMRA_TEST_CLOUD_OVERRIDE
+    if (const char* overridden = std::getenv("LUMRA_CLOUD_BASE_URL"); overridden && *overridden) return overridden;
+#endif
+    return config::kCloudBaseUrl;
+}
+
+}  // namespace lumra::host
