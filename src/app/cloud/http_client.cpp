@@ -90,6 +90,11 @@ TransportError transportError(const HttpRequest& request, TransportFailure failu
     return {failure, request.method + " " + std::string(withoutQuery(request.url)) + ": " + std::string(cause)};
 }
 
+// Aborts a transfer once the client has been cancelled.
+int onProgress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 HttpClient::HttpClient() { initialiseCurlOnce(); }
@@ -139,7 +144,11 @@ HttpResult HttpClient::send(const HttpRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
 
+    if (cancelled_) return transportError(request, TransportFailure::Other, "the application is closing");
     const CURLcode code = curl_easy_perform(curl);
     if (received.tooLarge)
         return transportError(request, TransportFailure::Other,

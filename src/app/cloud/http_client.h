@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "app/cloud/http_message.h"
 
 namespace lumra::app {
@@ -15,6 +17,13 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpResult send(const HttpRequest& request) const;
+
+    // Ends every request under way at once and refuses new ones (a failure
+    // of kind Other): the application is closing and nobody waits for them.
+    void cancelAll() { cancelled_ = true; }
+
+private:
+    std::atomic<bool> cancelled_ = false;
 };
 
 }  // namespace lumra::app

@@ -34,6 +34,12 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
     drainOnSignIn = app::drainTeardownQueueOnSignIn(session, teardownDrain, runner);
 }
 
+void AppServices::shutdown() {
+    drainOnSignIn.reset();
+    http.cancelAll();
+    (void)background.waitUntilIdle(std::chrono::seconds(5));
+}
+
 void registerAppCommands(Bridge& bridge, AppServices& app) {
     bridge.add({"store.snapshot", {{"name", ArgType::String}}, RunsOn::BridgeThread,
                 [&app](const CallArgs& call) -> Result<Json> {

@@ -44,6 +44,11 @@ struct AppServices {
     // teardown queue; the queue is worked through again whenever a token
     // arrives.
     void startSession(const app::SessionCredentials& credentials);
+
+    // Before the application ends: no more drains on sign-in, requests under
+    // way are cancelled and the background work is given a moment to finish,
+    // so nothing runs on these objects once they are gone.
+    void shutdown();
 };
 
 }  // namespace lumra::host

@@ -12,6 +12,8 @@ struct WorkerPool::State {
     std::condition_variable wake;
     std::deque<std::function<void()>> queue;
     std::size_t idle = 0;
+    std::size_t running = 0;
+    std::condition_variable idleChanged;
     bool stopping = false;
 
     static void work(const std::shared_ptr<State>& state) {
@@ -23,9 +25,12 @@ struct WorkerPool::State {
             if (state->queue.empty()) return;
             auto task = std::move(state->queue.front());
             state->queue.pop_front();
+            ++state->running;
             lock.unlock();
             task();
             lock.lock();
+            --state->running;
+            state->idleChanged.notify_all();
         }
     }
 };
@@ -47,6 +52,11 @@ void WorkerPool::post(std::function<void()> task) {
         if (state_->idle < state_->queue.size()) std::thread([state = state_] { State::work(state); }).detach();
     }
     state_->wake.notify_one();
+}
+
+bool WorkerPool::waitUntilIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(state_->mutex);
+    return state_->idleChanged.wait_for(lock, limit, [this] { return state_->queue.empty() && state_->running == 0; });
 }
 
 }  // namespace lumra::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,10 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void post(std::function<void()> task);
+
+    // Waits until no task is queued or running, at most `limit`; false when
+    // some are still going.
+    bool waitUntilIdle(std::chrono::milliseconds limit);
 
 private:
     struct State;

@@ -92,6 +92,7 @@ int run(int argc, char** argv) {
         [&webBridge](const nlohmann::json& note) { return webBridge.emitHostEvent("lumra-web-edit", note); });
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+        appState->shutdown();
         services->editServer.stop();
         services->processes.endAll();
     });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "app/cloud/fetch_with_timeout.h"
 #include "app/cloud/url_encoding.h"
@@ -48,6 +49,20 @@ TEST_F(HttpClientTest, FetchWithTimeoutFailsWithTheFeaturesCodes) {
     const auto down = app::fetchWithTimeout(http, {.method = "POST", .url = gone.url("/api/deploy")}, 2000ms, kDeployCodes);
     ASSERT_FALSE(down.ok());
     EXPECT_EQ(down.error(), "deploy-network");
+}
+
+TEST_F(HttpClientTest, CancellingEndsARequestUnderWayAndRefusesNewOnes) {
+    standIn.answer("GET", "/api/config", StandInOutcome::json(200, {{"managedAi", true}}, 10000ms));
+    const auto started = std::chrono::steady_clock::now();
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(200ms);
+        http.cancelAll();
+    });
+    const auto waiting = http.send({.method = "GET", .url = cloud().url("/api/config"), .timeout = 20000ms});
+    canceller.join();
+    EXPECT_TRUE(std::holds_alternative<app::TransportError>(waiting));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(std::holds_alternative<app::TransportError>(http.send({.method = "GET", .url = cloud().url("/api/config")})));
 }
 
 TEST_F(HttpClientTest, TransportFailuresAreToldApartAndNameTheRequestButNoSecret) {
