@@ -4,14 +4,6 @@
 #include "host/bridge/host_commands.h"
 
 namespace lumra::host {
-namespace {
-
-Result<Json> done(const Status& status) {
-    if (!status) return fail(status.error());
-    return Json(nullptr);
-}
-
-}  // namespace
 
 AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService)
     : database(std::move(db)),
@@ -53,18 +45,18 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
 
     auto& preferences = app.preferences;
     bridge.add({"preferences.setTheme", {{"theme", ArgType::String}}, RunsOn::BridgeThread,
-                [&preferences](const CallArgs& call) { return done(preferences.setTheme(call.string("theme"))); }});
+                [&preferences](const CallArgs& call) { return nullOrError(preferences.setTheme(call.string("theme"))); }});
     bridge.add({"preferences.setFontSize", {{"fontSize", ArgType::String}}, RunsOn::BridgeThread,
-                [&preferences](const CallArgs& call) { return done(preferences.setFontSize(call.string("fontSize"))); }});
+                [&preferences](const CallArgs& call) { return nullOrError(preferences.setFontSize(call.string("fontSize"))); }});
     bridge.add({"preferences.setLocale", {{"locale", ArgType::String}}, RunsOn::BridgeThread,
-                [&preferences](const CallArgs& call) { return done(preferences.setLocale(call.string("locale"))); }});
+                [&preferences](const CallArgs& call) { return nullOrError(preferences.setLocale(call.string("locale"))); }});
     bridge.add({"preferences.setTelemetryConsent", {{"consent", ArgType::Boolean}}, RunsOn::BridgeThread,
                 [&preferences](const CallArgs& call) {
-                    return done(preferences.setTelemetryConsent(call.boolean("consent")));
+                    return nullOrError(preferences.setTelemetryConsent(call.boolean("consent")));
                 }});
 
     auto& policy = app.usagePolicy;
-    bridge.add({"aup.accept", {}, RunsOn::BridgeThread, [&policy](const CallArgs&) { return done(policy.accept()); }});
+    bridge.add({"aup.accept", {}, RunsOn::BridgeThread, [&policy](const CallArgs&) { return nullOrError(policy.accept()); }});
 
     auto& flags = app.uiFlags;
     bridge.add({"uiFlags.setAccountOpen", {{"open", ArgType::Boolean}}, RunsOn::BridgeThread,

@@ -57,6 +57,15 @@ struct Command {
     std::function<Result<Json>(const CallArgs&)> run;
 };
 
+// The answer of a command that yields nothing: null, or the failure's text.
+inline Result<Json> nullOrError(const Status& status) {
+    if (!status) return fail(status.error());
+    return Json(nullptr);
+}
+
+// A value that may be absent, as JSON: the text or null.
+inline Json textOrNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+
 // The member that marks a channel handle in a call's arguments: {"__channel__": id}.
 inline constexpr const char* kChannelMember = "__channel__";
 

@@ -7,11 +7,6 @@
 namespace lumra::host {
 namespace {
 
-Result<Json> nullOr(const Status& status) {
-    if (!status) return fail(status.error());
-    return Json(nullptr);
-}
-
 // <prefix>_get, <prefix>_set (taking the value as `argument`) and
 // <prefix>_clear for the credential stored under `name`.
 void registerCredentialCommands(Bridge& bridge, platform::CredentialVault& vault, const std::string& prefix,
@@ -19,14 +14,14 @@ void registerCredentialCommands(Bridge& bridge, platform::CredentialVault& vault
     bridge.add({prefix + "_get", {}, RunsOn::BridgeThread, [&vault, name](const CallArgs&) -> Result<Json> {
                     auto value = readCredential(vault, name);
                     if (!value) return fail(value.error());
-                    return value.value() ? Json(*value.value()) : Json(nullptr);
+                    return textOrNull(value.value());
                 }});
     bridge.add({prefix + "_set", {{argument, ArgType::String}}, RunsOn::BridgeThread,
                 [&vault, name, argument](const CallArgs& call) -> Result<Json> {
-                    return nullOr(storeCredential(vault, name, call.string(argument)));
+                    return nullOrError(storeCredential(vault, name, call.string(argument)));
                 }});
     bridge.add({prefix + "_clear", {}, RunsOn::BridgeThread,
-                [&vault, name](const CallArgs&) -> Result<Json> { return nullOr(vault.erase(name)); }});
+                [&vault, name](const CallArgs&) -> Result<Json> { return nullOrError(vault.erase(name)); }});
 }
 
 }  // namespace
@@ -38,10 +33,10 @@ void registerFileCommands(Bridge& bridge, platform::CredentialVault& credentials
                     return Json(base.value());
                 }});
     bridge.add({"open_path", {{"path", ArgType::String}}, RunsOn::BridgeThread,
-                [](const CallArgs& call) -> Result<Json> { return nullOr(open_path(call.string("path"))); }});
+                [](const CallArgs& call) -> Result<Json> { return nullOrError(open_path(call.string("path"))); }});
     bridge.add({"copy_file", {{"src", ArgType::String}, {"dest", ArgType::String}}, RunsOn::WorkerPool,
                 [](const CallArgs& call) -> Result<Json> {
-                    return nullOr(copy_file(call.string("src"), call.string("dest")));
+                    return nullOrError(copy_file(call.string("src"), call.string("dest")));
                 }});
     registerCredentialCommands(bridge, credentials, "lumra_token", kLumraTokenName, "token");
     registerCredentialCommands(bridge, credentials, "anthropic_key", kAnthropicKeyName, "key");

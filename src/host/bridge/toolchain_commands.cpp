@@ -4,11 +4,6 @@
 #include "host/toolchain/read_env.h"
 
 namespace lumra::host {
-namespace {
-
-Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
-}  // namespace
 
 void registerToolchainCommands(Bridge& bridge, HostServices& services) {
     auto& processes = services.processes;
@@ -20,10 +15,10 @@ void registerToolchainCommands(Bridge& bridge, HostServices& services) {
                 }});
 
     bridge.add({"detect_android_sdk", {}, RunsOn::BridgeThread,
-                [](const CallArgs&) -> Result<Json> { return orNull(detect_android_sdk()); }});
+                [](const CallArgs&) -> Result<Json> { return textOrNull(detect_android_sdk()); }});
 
     bridge.add({"read_env", {{"name", ArgType::String}}, RunsOn::BridgeThread,
-                [](const CallArgs& call) -> Result<Json> { return orNull(read_env(call.string("name"))); }});
+                [](const CallArgs& call) -> Result<Json> { return textOrNull(read_env(call.string("name"))); }});
 }
 
 }  // namespace lumra::host
