@@ -1,27 +1,10 @@
 #include "host/files/projects_root.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace lumra::host {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> homeFolder() {
-    for (const char* name : {"HOME", "USERPROFILE"}) {
-        // An empty or relative value would make every rule below relative to
-        // whatever folder the host happens to run in: it counts as unset.
-        const char* value = std::getenv(name);
-        if (value && fs::path(value).is_absolute()) return fs::path(value);
-    }
-    return std::nullopt;
-}
-
-std::optional<fs::path> projectsRoot() {
-    auto home = homeFolder();
-    if (!home) return std::nullopt;
-    return *home / "LumraProjects";
-}
 
 std::optional<fs::path> canonicalProjectsRoot() {
     auto root = projectsRoot();

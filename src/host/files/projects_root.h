@@ -4,17 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "common/home_folder.h"
 #include "common/result.h"
 
 namespace lumra::host {
 
-// The user's home folder: HOME, else USERPROFILE; none when neither holds an
-// absolute path.
-std::optional<std::filesystem::path> homeFolder();
-
-// The folder "LumraProjects" inside the home folder, the only area in which
-// the host runs programs, opens folders or copies files.
-std::optional<std::filesystem::path> projectsRoot();
+using lumra::homeFolder;
+using lumra::projectsRoot;
 
 // The canonical form of the projects root, or the plain root when it does not
 // exist yet; none without a home folder.

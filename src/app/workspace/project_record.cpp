@@ -1,0 +1,154 @@
+#include "app/workspace/project_record.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace lumra::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kTestStatuses{"pass", "fail", "skipped"};
+constexpr std::array<std::string_view, 2> kRegressionSignals{"ok", "hollow"};
+constexpr std::array<std::string_view, 3> kReviewVerdicts{"clean", "issues", "unknown"};
+constexpr std::array<std::string_view, 4> kReviewSeverities{"critical", "high", "low", "none"};
+
+bool isOneOf(const std::string& value, std::span<const std::string_view> choices) {
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+// A text member limited to `choices`; any other value keeps the field.
+void readOptionalChoice(const Json& object, std::string_view name, std::span<const std::string_view> choices,
+                        std::optional<std::string>& field) {
+    auto it = object.find(name);
+    if (it == object.end()) return;
+    if (it->is_string() && isOneOf(it->get<std::string>(), choices)) field = it->get<std::string>();
+}
+
+void readOptionalText(const Json& object, std::string_view name, std::optional<std::string>& field) {
+    if (auto it = object.find(name); it != object.end() && it->is_string()) field = it->get<std::string>();
+}
+
+void readNumber(const Json& object, std::string_view name, double& field) {
+    if (auto it = object.find(name); it != object.end() && it->is_number()) field = it->get<double>();
+}
+
+void readTexts(const Json& object, std::string_view name, std::vector<std::string>& field) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_array()) return;
+    field.clear();
+    for (const auto& entry : *it) {
+        if (entry.is_string()) field.push_back(entry.get<std::string>());
+    }
+}
+
+void readTimes(const Json& object, std::string_view name, std::vector<std::int64_t>& field) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_array()) return;
+    field.clear();
+    for (const auto& entry : *it) {
+        if (entry.is_number()) field.push_back(static_cast<std::int64_t>(entry.get<double>()));
+    }
+}
+
+void readFeatures(const Json& object, std::vector<Feature>& field) {
+    auto it = object.find("features");
+    if (it == object.end() || !it->is_array()) return;
+    field.clear();
+    for (const auto& entry : *it) {
+        if (!entry.is_object()) continue;
+        Feature feature;
+        readMember(entry, "name", feature.name);
+        if (auto status = entry.find("status"); status != entry.end() && *status == "planned")
+            feature.status = "planned";
+        if (!feature.name.empty()) field.push_back(std::move(feature));
+    }
+}
+
+// Sets a member that a record may lack: written when set, left out when not.
+void writeOptional(Json& object, std::string_view name, const std::optional<std::string>& value) {
+    if (value)
+        object[std::string(name)] = *value;
+    else
+        object.erase(std::string(name));
+}
+
+Json nullable(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+
+}  // namespace
+
+Json toJson(const ProjectRecord& record) {
+    Json object = record.stored.is_object() ? record.stored : Json::object();
+    Json features = Json::array();
+    for (const auto& feature : record.features)
+        features.push_back({{"name", feature.name}, {"status", feature.status}});
+    object["id"] = record.id;
+    object["idea"] = record.idea;
+    object["projectDir"] = record.projectDir;
+    object["spec"] = nullable(record.spec);
+    object["summary"] = nullable(record.summary);
+    object["testStatus"] = nullable(record.testStatus);
+    writeOptional(object, "regressionSignal", record.regressionSignal);
+    writeOptional(object, "reviewVerdict", record.reviewVerdict);
+    writeOptional(object, "reviewSummary", record.reviewSummary);
+    object["reviewSeverity"] = nullable(record.reviewSeverity);
+    object["costUsd"] = record.costUsd;
+    object["createdAt"] = record.createdAt;
+    object["specUpdatedAt"] = record.specUpdatedAt;
+    object["features"] = std::move(features);
+    object["hasBackend"] = record.hasBackend;
+    object["hasStorage"] = record.hasStorage;
+    object["hasPayments"] = record.hasPayments;
+    object["isPwa"] = record.isPwa;
+    object["isMultiplayer"] = record.isMultiplayer;
+    object["isAdmin"] = record.isAdmin;
+    object["appliedMigrations"] = record.appliedMigrations;
+    object["edgePayments"] = record.edgePayments;
+    object["providedSecrets"] = record.providedSecrets;
+    writeOptional(object, "deployUrl", record.deployUrl);
+    object["deployStale"] = record.deployStale;
+    writeOptional(object, "shipGateOverride", record.shipGateOverride);
+    object["healLog"] = record.healLog;
+    return object;
+}
+
+std::optional<ProjectRecord> projectRecordFromJson(const Json& stored) {
+    if (!stored.is_object()) return std::nullopt;
+    ProjectRecord record;
+    readMember(stored, "id", record.id);
+    if (record.id.empty()) return std::nullopt;
+    readMember(stored, "idea", record.idea);
+    readMember(stored, "projectDir", record.projectDir);
+    readMember(stored, "spec", record.spec);
+    readMember(stored, "summary", record.summary);
+    readOptionalChoice(stored, "testStatus", kTestStatuses, record.testStatus);
+    readOptionalChoice(stored, "regressionSignal", kRegressionSignals, record.regressionSignal);
+    readOptionalChoice(stored, "reviewVerdict", kReviewVerdicts, record.reviewVerdict);
+    readOptionalText(stored, "reviewSummary", record.reviewSummary);
+    readOptionalChoice(stored, "reviewSeverity", kReviewSeverities, record.reviewSeverity);
+    readNumber(stored, "costUsd", record.costUsd);
+    double created = 0, specUpdated = 0;
+    readNumber(stored, "createdAt", created);
+    readNumber(stored, "specUpdatedAt", specUpdated);
+    record.createdAt = static_cast<std::int64_t>(created);
+    record.specUpdatedAt = static_cast<std::int64_t>(specUpdated);
+    readFeatures(stored, record.features);
+    readMember(stored, "hasBackend", record.hasBackend);
+    readMember(stored, "hasStorage", record.hasStorage);
+    readMember(stored, "hasPayments", record.hasPayments);
+    readMember(stored, "isPwa", record.isPwa);
+    readMember(stored, "isMultiplayer", record.isMultiplayer);
+    readMember(stored, "isAdmin", record.isAdmin);
+    readTexts(stored, "appliedMigrations", record.appliedMigrations);
+    readMember(stored, "edgePayments", record.edgePayments);
+    readTexts(stored, "providedSecrets", record.providedSecrets);
+    readOptionalText(stored, "deployUrl", record.deployUrl);
+    readMember(stored, "deployStale", record.deployStale);
+    readOptionalText(stored, "shipGateOverride", record.shipGateOverride);
+    readTimes(stored, "healLog", record.healLog);
+    record.stored = stored;
+    return record;
+}
+
+}  // namespace lumra::app

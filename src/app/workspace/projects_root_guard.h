@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace lumra::app {
+
+// The app's own check before any agent run or build works in `folder`: true
+// only for an absolute path (POSIX or with a drive letter, backslashes and
+// the extended-length prefix allowed) that, once "." and ".." are resolved,
+// is not the file-system root or a system folder and has a segment named
+// exactly "LumraProjects". A check on the text alone; the host checks the
+// real path again before it runs anything.
+bool isInsideProjectsRoot(std::string_view folder);
+
+}  // namespace lumra::app
