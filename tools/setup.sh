@@ -32,12 +32,20 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # npm packages, from the lockfiles; skipped when already in place.
-for folder in ui tests/e2e; do
+for folder in ui tests/e2e tools/claude-cli; do
   if [ ! -f "$root/$folder/node_modules/.package-lock.json" ] ||
      [ "$root/$folder/package-lock.json" -nt "$root/$folder/node_modules/.package-lock.json" ]; then
     (cd "$root/$folder" && npm ci --no-audit --no-fund --loglevel=error)
   fi
 done
+
+# The pinned Claude Code CLI the tests run: its native program is put in
+# place by the package's own install step, which some npm versions skip.
+claude="$root/tools/claude-cli/node_modules/.bin/claude"
+if ! "$claude" --version >/dev/null 2>&1; then
+  (cd "$root/tools/claude-cli" && node node_modules/@anthropic-ai/claude-code/install.cjs)
+  "$claude" --version >/dev/null
+fi
 
 cd "$root"
 cmake --preset "$preset" >/dev/null

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "common/result.h"
+
+namespace lumra::app {
+
+// One line of the agent's stream-json output, typed. Only the members the
+// build engine relies on are read; everything else stays in `record`.
+
+struct ToolUse {
+    std::string id;
+    std::string name;
+    nlohmann::json input;  // an object, or null when the record had none
+};
+
+struct ToolResult {
+    std::string toolUseId;
+    std::string content;  // text blocks joined by newlines
+    bool isError = false;
+};
+
+// type "system", subtype "init": the agent session has started.
+struct SystemInit {
+    std::string sessionId;
+    std::string model;
+    std::string version;
+};
+
+// type "system", subtype "api_retry": a model request failed and is retried.
+struct ApiRetry {
+    std::optional<int> attempt;
+    std::optional<int> maxRetries;
+    std::optional<int> retryDelayMs;
+    std::optional<int> errorStatus;
+    std::string error;
+};
+
+// type "system", subtype "permission_denied": a tool outside the allowed
+// list was refused. The run goes on; this is not a failure.
+struct PermissionDenied {
+    std::string toolName;
+    std::string toolUseId;
+    std::string message;
+};
+
+// type "assistant": one or more content blocks of a model message. A message
+// arrives as several such lines with the same id, one per block.
+struct AssistantTurn {
+    std::string messageId;
+    std::vector<std::string> texts;
+    std::vector<ToolUse> toolUses;
+    // The agent made this message up to carry a model API error.
+    bool apiError = false;
+};
+
+// type "user" with tool_result blocks: what the tools answered.
+struct ToolResults {
+    std::vector<ToolResult> results;
+};
+
+// type "result": the last record of a run.
+struct ResultRecord {
+    std::optional<std::string> subtype;
+    bool isError = false;
+    std::optional<std::string> result;
+    std::optional<double> totalCostUsd;
+    std::optional<int> numTurns;
+    std::optional<std::string> terminalReason;
+    std::optional<int> apiErrorStatus;
+    std::vector<std::string> errors;
+};
+
+// Any other record: other system subtypes, user lines without tool results,
+// partial-message events.
+struct OtherRecord {
+    std::string type;
+    std::string subtype;
+};
+
+using StreamPayload =
+    std::variant<SystemInit, ApiRetry, PermissionDenied, AssistantTurn, ToolResults, ResultRecord, OtherRecord>;
+
+struct StreamEvent {
+    StreamPayload payload;
+    nlohmann::json record;  // the whole parsed line
+};
+
+// Parses one output line. A line that is not a JSON object with a text
+// member "type" is an error value naming what was wrong; members of an
+// unexpected kind are read as absent.
+Result<StreamEvent> parseStreamLine(std::string_view line);
+
+}  // namespace lumra::app
