@@ -1,0 +1,62 @@
+#include "app/build/activity.h"
+
+#include <array>
+
+#include "app/build/content_blocks.h"
+#include "app/build/word_match.h"
+
+namespace lumra::app {
+namespace {
+
+// Any installer run through npm counts, "pnpm install" included.
+bool installsDependencies(std::string_view command) {
+    return containsWordEnd(command, "npm install") || containsWordEnd(command, "npm i") ||
+           containsWordEnd(command, "npm ci");
+}
+
+bool runsTests(std::string_view command) {
+    return containsWord(command, "test") || command.find("vitest") != std::string_view::npos ||
+           command.find("jest") != std::string_view::npos;
+}
+
+std::optional<ActivityKey> activityOfTool(const ToolUse& tool) {
+    if (tool.name == "Bash") {
+        std::string_view command;
+        if (tool.input.is_object())
+            if (const auto found = tool.input.find("command"); found != tool.input.end() && found->is_string())
+                command = found->get_ref<const std::string&>();
+        if (installsDependencies(command)) return ActivityKey::Deps;
+        if (runsTests(command)) return ActivityKey::Test;
+        return ActivityKey::Run;
+    }
+    if (tool.name == "Write" || tool.name == "Edit" || tool.name == "MultiEdit") return ActivityKey::Write;
+    if (tool.name == "Read" || tool.name == "Glob" || tool.name == "Grep" || tool.name == "LS")
+        return ActivityKey::Read;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view activityKeyName(ActivityKey key) {
+    static constexpr std::array<std::string_view, 11> kNames{
+        "start", "plan", "read", "write", "deps", "run", "test", "heal", "provision", "schema", "review"};
+    return kNames[static_cast<std::size_t>(key)];
+}
+
+std::string activityTextKey(ActivityKey key) { return "build.activity." + std::string(activityKeyName(key)); }
+
+std::optional<ActivityKey> activityOf(const StreamEvent& event) {
+    if (std::holds_alternative<SystemInit>(event.payload) || std::holds_alternative<ApiRetry>(event.payload) ||
+        std::holds_alternative<PermissionDenied>(event.payload))
+        return ActivityKey::Start;
+    if (const auto* other = std::get_if<OtherRecord>(&event.payload))
+        return other->type == "system" ? std::optional(ActivityKey::Start) : std::nullopt;
+    const auto* turn = std::get_if<AssistantTurn>(&event.payload);
+    if (!turn) return std::nullopt;
+    for (const auto& tool : turn->toolUses)
+        if (auto key = activityOfTool(tool)) return key;
+    if (hasTextBlock(event.record)) return ActivityKey::Plan;
+    return std::nullopt;
+}
+
+}  // namespace lumra::app
