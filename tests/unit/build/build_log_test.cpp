@@ -9,20 +9,6 @@ namespace {
 
 using namespace app;
 
-StreamEvent parsed(const std::string& line) {
-    auto event = parseStreamLine(line);
-    EXPECT_TRUE(event.ok()) << line;
-    return event.ok() ? std::move(event).value() : StreamEvent{OtherRecord{}, {}};
-}
-
-std::string assistant(const std::string& blocks) {
-    return R"({"type":"assistant","message":{"id":"m","content":[)" + blocks + "]}}";
-}
-
-std::string tool(const std::string& name, const std::string& input) {
-    return R"({"type":"tool_use","id":"t","name":")" + name + R"(","input":)" + input + "}";
-}
-
 const std::string kText = R"({"type":"text","text":"Now the pages."})";
 
 const auto edit = BuildLogEntry::edit;

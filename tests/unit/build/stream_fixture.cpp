@@ -1,5 +1,7 @@
 #include "stream_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 namespace lumra::test {
@@ -10,6 +12,20 @@ std::vector<std::string> fixtureLines(const std::string& name) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+app::StreamEvent parsed(const std::string& line) {
+    auto event = app::parseStreamLine(line);
+    EXPECT_TRUE(event.ok()) << line;
+    return event.ok() ? std::move(event).value() : app::StreamEvent{app::OtherRecord{}, {}};
+}
+
+std::string assistant(const std::string& blocks) {
+    return R"({"type":"assistant","message":{"id":"m","content":[)" + blocks + "]}}";
+}
+
+std::string tool(const std::string& name, const std::string& input) {
+    return R"({"type":"tool_use","id":"t","name":")" + name + R"(","input":)" + input + "}";
 }
 
 }  // namespace lumra::test
