@@ -57,12 +57,15 @@ std::string folderStem(std::string_view idea) {
 std::string folderSuffix(std::int64_t millis) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string digits;
-    auto value = static_cast<std::uint64_t>(millis < 0 ? -millis : millis);
+    // The magnitude without negating: -INT64_MIN does not fit.
+    auto value = millis < 0 ? ~static_cast<std::uint64_t>(millis) + 1 : static_cast<std::uint64_t>(millis);
     do {
         digits.insert(digits.begin(), kDigits[value % 36]);
         value /= 36;
     } while (value > 0);
-    return "-" + (digits.size() > 4 ? digits.substr(digits.size() - 4) : digits);
+    std::string suffix = "-";
+    suffix.append(digits, digits.size() > 4 ? digits.size() - 4 : 0);
+    return suffix;
 }
 
 Result<fs::path> createProjectFolder(const fs::path& root, std::string_view idea, std::int64_t millis) {
