@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumra::app {
 
@@ -27,6 +28,20 @@ inline void readMember(const Json& object, std::string_view name, std::string& f
 
 inline void readMember(const Json& object, std::string_view name, std::int64_t& field) {
     if (auto it = object.find(name); it != object.end() && it->is_number_integer()) field = it->get<std::int64_t>();
+}
+
+inline void readMember(const Json& object, std::string_view name, double& field) {
+    if (auto it = object.find(name); it != object.end() && it->is_number()) field = it->get<double>();
+}
+
+// A list of texts; entries that are not texts are left out.
+inline void readMember(const Json& object, std::string_view name, std::vector<std::string>& field) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_array()) return;
+    field.clear();
+    for (const auto& entry : *it) {
+        if (entry.is_string()) field.push_back(entry.get<std::string>());
+    }
 }
 
 // A text that may be null.

@@ -26,23 +26,6 @@ void readOptionalChoice(const Json& object, std::string_view name, std::span<con
     if (it->is_string() && isOneOf(it->get<std::string>(), choices)) field = it->get<std::string>();
 }
 
-void readOptionalText(const Json& object, std::string_view name, std::optional<std::string>& field) {
-    if (auto it = object.find(name); it != object.end() && it->is_string()) field = it->get<std::string>();
-}
-
-void readNumber(const Json& object, std::string_view name, double& field) {
-    if (auto it = object.find(name); it != object.end() && it->is_number()) field = it->get<double>();
-}
-
-void readTexts(const Json& object, std::string_view name, std::vector<std::string>& field) {
-    auto it = object.find(name);
-    if (it == object.end() || !it->is_array()) return;
-    field.clear();
-    for (const auto& entry : *it) {
-        if (entry.is_string()) field.push_back(entry.get<std::string>());
-    }
-}
-
 void readTimes(const Json& object, std::string_view name, std::vector<std::int64_t>& field) {
     auto it = object.find(name);
     if (it == object.end() || !it->is_array()) return;
@@ -125,12 +108,12 @@ std::optional<ProjectRecord> projectRecordFromJson(const Json& stored) {
     readOptionalChoice(stored, "testStatus", kTestStatuses, record.testStatus);
     readOptionalChoice(stored, "regressionSignal", kRegressionSignals, record.regressionSignal);
     readOptionalChoice(stored, "reviewVerdict", kReviewVerdicts, record.reviewVerdict);
-    readOptionalText(stored, "reviewSummary", record.reviewSummary);
+    readMember(stored, "reviewSummary", record.reviewSummary);
     readOptionalChoice(stored, "reviewSeverity", kReviewSeverities, record.reviewSeverity);
-    readNumber(stored, "costUsd", record.costUsd);
+    readMember(stored, "costUsd", record.costUsd);
     double created = 0, specUpdated = 0;
-    readNumber(stored, "createdAt", created);
-    readNumber(stored, "specUpdatedAt", specUpdated);
+    readMember(stored, "createdAt", created);
+    readMember(stored, "specUpdatedAt", specUpdated);
     record.createdAt = static_cast<std::int64_t>(created);
     record.specUpdatedAt = static_cast<std::int64_t>(specUpdated);
     readFeatures(stored, record.features);
@@ -140,12 +123,12 @@ std::optional<ProjectRecord> projectRecordFromJson(const Json& stored) {
     readMember(stored, "isPwa", record.isPwa);
     readMember(stored, "isMultiplayer", record.isMultiplayer);
     readMember(stored, "isAdmin", record.isAdmin);
-    readTexts(stored, "appliedMigrations", record.appliedMigrations);
+    readMember(stored, "appliedMigrations", record.appliedMigrations);
     readMember(stored, "edgePayments", record.edgePayments);
-    readTexts(stored, "providedSecrets", record.providedSecrets);
-    readOptionalText(stored, "deployUrl", record.deployUrl);
+    readMember(stored, "providedSecrets", record.providedSecrets);
+    readMember(stored, "deployUrl", record.deployUrl);
     readMember(stored, "deployStale", record.deployStale);
-    readOptionalText(stored, "shipGateOverride", record.shipGateOverride);
+    readMember(stored, "shipGateOverride", record.shipGateOverride);
     readTimes(stored, "healLog", record.healLog);
     record.stored = stored;
     return record;
