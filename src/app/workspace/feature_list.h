@@ -13,4 +13,8 @@ namespace lumra::app {
 // read as "done"; at most 40. No block gives an empty list.
 std::vector<Feature> parseFeatureList(std::string_view spec);
 
+// Whether a parsed value is a feature block: an object whose only member is
+// the list `features` (the block that ends "LUMRA-SPEC.md").
+bool isFeatureBlock(const Json& value);
+
 }  // namespace lumra::app

@@ -89,4 +89,8 @@ bool isInsideProjectsRoot(std::string_view folder) {
     return std::find(segments.begin(), segments.end(), "LumraProjects") != segments.end();
 }
 
+std::string unsafeFolderMessage(std::string_view folder) {
+    return "Güvenlik: '" + std::string(folder) + "' dizininde çalışılamaz.";
+}
+
 }  // namespace lumra::app

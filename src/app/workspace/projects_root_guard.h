@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumra::app {
@@ -11,5 +12,9 @@ namespace lumra::app {
 // exactly "LumraProjects". A check on the text alone; the host checks the
 // real path again before it runs anything.
 bool isInsideProjectsRoot(std::string_view folder);
+
+// What an agent run or a build answers for a folder that fails the check:
+// "Güvenlik: '<folder>' dizininde çalışılamaz."
+std::string unsafeFolderMessage(std::string_view folder);
 
 }  // namespace lumra::app

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "app/foundation/interface_language.h"
 #include "app/session/session_hydration.h"
+#include "app/workspace/similar_project.h"
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
 
@@ -9,6 +12,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
     : database(std::move(db)),
       preferences(*database),
       usagePolicy(*database),
+      projects(*database),
       cloud(std::move(cloudService)),
       session(*database),
       teardownQueue(*database),
@@ -40,6 +44,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "uiFlags") return app.uiFlags.snapshot();
                     if (name == "aup") return app.usagePolicy.snapshot();
                     if (name == "session") return app.session.snapshot();
+                    if (name == "projects") return app.projectList.snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -57,6 +62,28 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
 
     auto& policy = app.usagePolicy;
     bridge.add({"aup.accept", {}, RunsOn::BridgeThread, [&policy](const CallArgs&) { return nullOrError(policy.accept()); }});
+
+    bridge.add({"projects.findSimilar", {{"idea", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    const auto match = app::findSimilarProject(call.string("idea"), app.projects.get().projects);
+                    if (!match) return Json(nullptr);
+                    return Json{{"id", match->id}, {"idea", match->idea}, {"score", match->score}};
+                }});
+    // Answers {"removed": ...} once the user has answered every question; the
+    // conversation waits on the user, so it runs on the worker pool.
+    bridge.add({"projects.remove", {{"id", ArgType::String}}, RunsOn::WorkerPool,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    const auto id = call.string("id");
+                    const auto projects = app.projects.get().projects;
+                    const auto record = std::find_if(projects.begin(), projects.end(),
+                                                     [&id](const app::ProjectRecord& r) { return r.id == id; });
+                    if (record == projects.end()) return fail("no product with the id '" + id + "' is in the list");
+                    if (!app.confirmRemoval)
+                        return fail("cannot remove product '" + id + "': no dialog is available to confirm it");
+                    const app::RemovalContext context{app.projects, app.session, app.teardownQueue, app.cloud,
+                                                      app.http};
+                    return Json{{"removed", app::removeProduct(*record, context, app.confirmRemoval)}};
+                }});
 
     auto& flags = app.uiFlags;
     bridge.add({"uiFlags.setAccountOpen", {{"open", ArgType::Boolean}}, RunsOn::BridgeThread,

@@ -14,6 +14,9 @@
 #include "app/session/session_store.h"
 #include "app/session/teardown_drain.h"
 #include "app/session/teardown_queue.h"
+#include "app/workspace/product_removal.h"
+#include "app/workspace/project_list.h"
+#include "app/workspace/project_registry.h"
 #include "host/bridge/worker_pool.h"
 
 namespace lumra::host {
@@ -27,6 +30,8 @@ struct AppServices {
     app::PreferencesStore preferences;
     app::UiFlagsStore uiFlags;
     app::UsagePolicyStore usagePolicy;
+    app::ProjectRegistry projects;
+    app::ProjectListView projectList{projects};  // what the view receives of the registry
     app::CloudService cloud;
     app::HttpClient http;
     app::SessionStore session;
@@ -34,6 +39,9 @@ struct AppServices {
     app::TeardownDrain teardownDrain;
     WorkerPool background;  // cloud requests started by the app layer itself
     app::Subscription drainOnSignIn;
+    // Asks the questions of a product's removal; the shell sets it to its
+    // native dialog. Called on a worker thread.
+    app::RemovalConfirmer confirmRemoval;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.

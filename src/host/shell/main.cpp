@@ -12,6 +12,7 @@
 #include "host/bridge/host_commands.h"
 #include "host/shell/asset_scheme.h"
 #include "host/shell/main_window.h"
+#include "host/shell/removal_dialog.h"
 #include "host/shell/single_instance.h"
 #include "host/shell/store_events.h"
 #include "host/shell/web_bridge.h"
@@ -62,10 +63,12 @@ int run(int argc, char** argv) {
     storeEvents.watch("uiFlags", appState->uiFlags);
     storeEvents.watch("aup", appState->usagePolicy);
     storeEvents.watch("session", appState->session);
+    storeEvents.watch("projects", appState->projectList);
     appState->startSession({[&] { return readCredential(services->credentials, kLumraTokenName); },
                             [&] { return readCredential(services->credentials, kAnthropicKeyName); }});
 
     MainWindow window(webBridge);
+    appState->confirmRemoval = nativeRemovalConfirmer(webBridge, window, appState->preferences);
     window.show();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&](const QStringList& arguments) {

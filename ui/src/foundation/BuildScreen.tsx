@@ -1,3 +1,4 @@
+import { ProjectList } from "../workspace/ProjectList";
 import { Footer } from "./Footer";
 import { useT } from "./i18n";
 
@@ -12,6 +13,7 @@ export function BuildScreen() {
           <p class="hero__title">{t("build.title")}</p>
           <p class="hero__intro">{t("build.intro")}</p>
         </header>
+        <ProjectList />
       </main>
       <Footer />
     </>

@@ -4,6 +4,7 @@
 // applied to that local copy so the window stays usable.
 import { useEffect, useState } from "preact/hooks";
 import { invoke, on } from "../bridge/bridge";
+import type { ProjectsState } from "../workspace/projects";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -33,6 +34,7 @@ export interface StoreStates {
   preferences: PreferencesState;
   uiFlags: UiFlagsState;
   aup: AupState;
+  projects: ProjectsState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -40,6 +42,7 @@ const defaults: StoreStates = {
   preferences: { theme: "system", fontSize: "md", locale: "tr", telemetryConsent: false },
   uiFlags: { accountOpen: false, discoverOpen: false, supportOpen: false, supportSeen: null, supportAnchor: "" },
   aup: { acceptedVersion: null },
+  projects: { projects: [] },
 };
 
 interface Mirror<N extends StoreName> {
