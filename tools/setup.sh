@@ -10,7 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
-  nlohmann-json3-dev libgtest-dev libgmock-dev
+  nlohmann-json3-dev libsimdjson-dev libgtest-dev libgmock-dev
   libsecret-1-dev libcpp-httplib-dev libsqlite3-dev libcurl4-openssl-dev libutf8proc-dev
   libpcre2-dev sqlite3
   clang libclang-rt-14-dev chromium

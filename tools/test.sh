@@ -21,7 +21,7 @@ passed=$((passed + unit_total - unit_failed))
 failed=$((failed + unit_failed))
 
 echo "== End-to-end tests"
-(cd "$root/tests/e2e" && LUMRA_EXECUTABLE="$root/build/debug/lumra" node --test --test-concurrency=1 \
+(cd "$root/tests/e2e" && LUMRA_EXECUTABLE="$root/build/debug/lumra" LUMRA_MODEL_API_FAKE="$root/build/debug/lumra_model_api_fake" node --test --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$results/e2e.tap" ./*.test.mjs)
 e2e_pass=$(grep -E '^# pass ' "$results/e2e.tap" | grep -oE '[0-9]+' || echo 0)
@@ -35,7 +35,7 @@ fuzz_pass=0
 fuzz_fail=0
 if CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DLUMRA_BUILD_FUZZERS=ON -DLUMRA_BUILD_TESTS=OFF >"$results/fuzz-configure.log" 2>&1; then
-  for target in edit_request_fuzzer projects_root_fuzzer; do
+  for target in edit_request_fuzzer projects_root_fuzzer stream_line_fuzzer; do
     if LUMRA_FUZZ_SECONDS="$LUMRA_FUZZ_SECONDS" cmake --build "$root/build/fuzz" --target "run_$target" -j2 \
          >"$results/$target.log" 2>&1; then
       echo "  ok: $target"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -40,6 +41,12 @@ public:
         return cv.wait_until(lock, deadline, ready);
     }
 };
+
+// The wall-clock time in milliseconds since the epoch, as stored in records.
+inline std::int64_t wallClockMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 // The process's real monotonic clock.
 inline const Clock& steadyClock() {

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/build/content_blocks.h"
 #include "app/build/word_match.h"
 
 namespace lumra::app {
@@ -21,10 +20,7 @@ bool runsTests(std::string_view command) {
 
 std::optional<ActivityKey> activityOfTool(const ToolUse& tool) {
     if (tool.name == "Bash") {
-        std::string_view command;
-        if (tool.input.is_object())
-            if (const auto found = tool.input.find("command"); found != tool.input.end() && found->is_string())
-                command = found->get_ref<const std::string&>();
+        const std::string_view command = tool.input.command ? *tool.input.command : std::string_view();
         if (installsDependencies(command)) return ActivityKey::Deps;
         if (runsTests(command)) return ActivityKey::Test;
         return ActivityKey::Run;
@@ -55,7 +51,7 @@ std::optional<ActivityKey> activityOf(const StreamEvent& event) {
     if (!turn) return std::nullopt;
     for (const auto& tool : turn->toolUses)
         if (auto key = activityOfTool(tool)) return key;
-    if (hasTextBlock(event.record)) return ActivityKey::Plan;
+    if (turn->hasTextBlock) return ActivityKey::Plan;
     return std::nullopt;
 }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 
-#include "app/build/content_blocks.h"
 #include "app/build/word_match.h"
 #include "app/workspace/unicode_text.h"
 
@@ -57,13 +56,6 @@ bool installs(std::string_view command) {
                        [&](std::string_view installer) { return containsWord(command, installer); });
 }
 
-std::optional<std::string> textInput(const nlohmann::json& input, const char* name) {
-    if (!input.is_object()) return std::nullopt;
-    const auto found = input.find(name);
-    if (found == input.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
 // An edit or a new file with a path a user can recognise; a tool call
 // without one still shows that the agent is at work.
 BuildLogEntry fileEntry(BuildLogEntry (*make)(std::string), const std::optional<std::string>& path) {
@@ -74,14 +66,12 @@ BuildLogEntry fileEntry(BuildLogEntry (*make)(std::string), const std::optional<
 
 std::optional<BuildLogEntry> entryOfTool(const ToolUse& tool) {
     if (tool.name == "Edit" || tool.name == "MultiEdit" || tool.name == "NotebookEdit") {
-        auto path = textInput(tool.input, "file_path");
-        if (!path) path = textInput(tool.input, "notebook_path");
-        return fileEntry(&BuildLogEntry::edit, path);
+        return fileEntry(&BuildLogEntry::edit, tool.input.filePath ? tool.input.filePath : tool.input.notebookPath);
     }
-    if (tool.name == "Write") return fileEntry(&BuildLogEntry::create, textInput(tool.input, "file_path"));
+    if (tool.name == "Write") return fileEntry(&BuildLogEntry::create, tool.input.filePath);
     if (tool.name == "Read") return std::nullopt;
     if (tool.name == "Bash")
-        return BuildLogEntry::run(std::string(commandLabel(textInput(tool.input, "command").value_or(""))));
+        return BuildLogEntry::run(std::string(commandLabel(tool.input.command.value_or(""))));
     if (tool.name == "Grep" || tool.name == "Glob") return BuildLogEntry::search();
     return BuildLogEntry::plan();
 }
@@ -144,10 +134,10 @@ std::optional<BuildLogEntry> pipelineLogEntry(std::string_view line) {
 
 std::optional<BuildLogEntry> buildLogEntryOf(const StreamEvent& event) {
     const auto* turn = std::get_if<AssistantTurn>(&event.payload);
-    if (!turn || !contentBlocks(event.record)) return std::nullopt;
+    if (!turn) return std::nullopt;
     for (const auto& tool : turn->toolUses)
         if (auto entry = entryOfTool(tool)) return entry;
-    if (hasTextBlock(event.record)) return BuildLogEntry::plan();
+    if (turn->hasTextBlock) return BuildLogEntry::plan();
     return std::nullopt;
 }
 

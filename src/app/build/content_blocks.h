@@ -1,15 +1,22 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "app/build/json_members.h"
+#include "app/build/stream_event.h"
 
 namespace lumra::app {
 
-// The `message.content` list of a stream record, or null when the record
-// has none.
-const nlohmann::json* contentBlocks(const nlohmann::json& record);
+// The blocks of a message's `content` list. Blocks of other types, and
+// content that is not a list, add nothing. Reading a list replaces what an
+// earlier one of the same message gave: a repeated member counts with its
+// last value, as JSON.parse reads it.
 
-// True when some content block of the record is of type "text", whether or
-// not it carries any text: the agent is between tool calls, thinking aloud.
-bool hasTextBlock(const nlohmann::json& record);
+// An assistant message: its texts, its tool calls and whether some block is
+// of type "text".
+error_code readAssistantContent(ondemand::value content, AssistantTurn& turn);
+
+// A user message: the tool results in it.
+error_code readToolResults(ondemand::value content, std::vector<ToolResult>& results);
 
 }  // namespace lumra::app

@@ -5,41 +5,27 @@
 namespace lumra::app {
 namespace {
 
-using nlohmann::json;
-
 // Unsigned arithmetic wraps modulo 2^32 without undefined behaviour, and the
 // conversion to int32_t keeps the bits, which is what "| 0" does in
 // JavaScript.
 std::uint32_t djb2Step(std::uint32_t hash, std::uint32_t unit) { return hash * 33u + unit; }
 
-std::string textOf(const json& input, const char* name) {
-    if (!input.is_object()) return {};
-    const auto found = input.find(name);
-    return found != input.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 bool isWriteTool(const std::string& name) { return name == "Write" || name == "Edit" || name == "MultiEdit"; }
 
-std::string writtenPath(const json& input) {
-    std::string path = textOf(input, "file_path");
-    return path.empty() ? textOf(input, "path") : path;
+std::string writtenPath(const ToolInput& input) {
+    if (input.filePath && !input.filePath->empty()) return *input.filePath;
+    return input.path.value_or("");
 }
 
 // What the write puts in the file: the new content, the list of edits, or the
-// replaced and the replacing text. The parsed record holds members sorted by
-// name, so a list of edits hashes the same on every repeat of a run, though
-// not to the value of a serializer that keeps the agent's member order.
-std::string writtenContent(const json& input) {
-    if (input.is_object()) {
-        if (const auto content = input.find("content"); content != input.end() && content->is_string())
-            return content->get<std::string>();
-        if (const auto edits = input.find("edits"); edits != input.end() && edits->is_array())
-            return edits->dump(-1, ' ', false, json::error_handler_t::replace);
-    }
-    return textOf(input, "old_string") + '\0' + textOf(input, "new_string");
+// replaced and the replacing text.
+std::string writtenContent(const ToolInput& input) {
+    if (input.content) return *input.content;
+    if (input.editsJson) return *input.editsJson;
+    return input.oldString.value_or("") + '\0' + input.newString.value_or("");
 }
 
-std::int32_t fingerprintOf(const json& input) {
+std::int32_t fingerprintOf(const ToolInput& input) {
     const auto pathHash = static_cast<std::uint32_t>(djb2Utf16(writtenPath(input)));
     const auto contentHash = static_cast<std::uint32_t>(djb2Utf16(writtenContent(input)));
     return static_cast<std::int32_t>(pathHash * 31u + contentHash);
@@ -88,6 +74,7 @@ std::optional<RunResult> stuckLoopRunOf(const ResultRecord& record, const LoopDe
     RunResult run;
     run.error = std::string(kStuckLoopError);
     run.costUsd = record.totalCostUsd.value_or(0.0);
+    run.loopDetail = detector.loop();
     return run;
 }
 

@@ -18,16 +18,6 @@ namespace lumra::app {
 // be the one a JavaScript engine computes with int32 arithmetic.
 std::int32_t djb2Utf16(std::string_view text);
 
-// A file write that keeps coming back: the fingerprint of path and content
-// and how often it was written.
-struct LoopRecord {
-    std::string reason = "loop";
-    std::int32_t fp = 0;
-    int repeatCount = 0;
-
-    bool operator==(const LoopRecord&) const = default;
-};
-
 // A run that ran out of turns while rewriting the same file is stuck, not
 // merely unfinished.
 inline constexpr std::string_view kStuckLoopError = "claude-stuck-loop";

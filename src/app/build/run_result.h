@@ -9,6 +9,16 @@
 
 namespace lumra::app {
 
+// A file write that keeps coming back: the fingerprint of path and content
+// and how often it was written.
+struct LoopRecord {
+    std::string reason = "loop";
+    std::int32_t fp = 0;
+    int repeatCount = 0;
+
+    bool operator==(const LoopRecord&) const = default;
+};
+
 // The outcome of one agent run.
 struct RunResult {
     bool ok = false;
@@ -26,6 +36,8 @@ struct RunResult {
     // On failure: "claude-max-turns", "claude-run-error" or the agent's own
     // error text, at most kMaxErrorLength characters.
     std::string error;
+    // On kStuckLoopError: the write that kept coming back.
+    std::optional<LoopRecord> loopDetail;
 };
 
 inline constexpr std::size_t kMaxErrorLength = 800;

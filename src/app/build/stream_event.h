@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +11,30 @@
 namespace lumra::app {
 
 // One line of the agent's stream-json output, typed. Only the members the
-// build engine relies on are read; everything else stays in `record`.
+// build engine relies on are read; everything else is skipped unread.
+
+// The members of a tool call's input that the build engine reads. Each is
+// absent when the input has no such member or holds something else there.
+struct ToolInput {
+    std::optional<std::string> filePath;      // file_path
+    std::optional<std::string> path;          // path
+    std::optional<std::string> notebookPath;  // notebook_path
+    std::optional<std::string> command;       // command
+    std::optional<std::string> content;       // content, when it is a text
+    std::optional<std::string> oldString;     // old_string
+    std::optional<std::string> newString;     // new_string
+    // `edits`, when it is a list, as compact JSON text written the way a
+    // JavaScript engine's JSON.stringify writes it: members in the agent's
+    // order, numbers in their shortest form. Loop fingerprints hash this text.
+    std::optional<std::string> editsJson;
+
+    bool operator==(const ToolInput&) const = default;
+};
 
 struct ToolUse {
     std::string id;
     std::string name;
-    nlohmann::json input;  // an object, or null when the record had none
+    ToolInput input;
 };
 
 struct ToolResult {
@@ -56,6 +73,9 @@ struct AssistantTurn {
     std::string messageId;
     std::vector<std::string> texts;
     std::vector<ToolUse> toolUses;
+    // Some block is of type "text", whether or not it carries any text: the
+    // agent is between tool calls, thinking aloud.
+    bool hasTextBlock = false;
     // The agent made this message up to carry a model API error.
     bool apiError = false;
 };
@@ -89,12 +109,16 @@ using StreamPayload =
 
 struct StreamEvent {
     StreamPayload payload;
-    nlohmann::json record;  // the whole parsed line
 };
 
 // Parses one output line. A line that is not a JSON object with a text
 // member "type" is an error value naming what was wrong; members of an
-// unexpected kind are read as absent.
+// unexpected kind are read as absent, and a repeated member counts with its
+// last value, except "type", whose first value decides (the agent never
+// repeats a member; finding the type at once keeps reading fast). Members
+// the build engine does not read are skipped without being checked in full,
+// so a line that is malformed only inside such a member may still be read.
+// Thread-safe.
 Result<StreamEvent> parseStreamLine(std::string_view line);
 
 }  // namespace lumra::app

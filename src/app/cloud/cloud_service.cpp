@@ -35,4 +35,11 @@ Result<CloudService> CloudService::create(std::string_view baseUrl) {
 
 std::string CloudService::url(std::string_view path) const { return baseUrl_ + std::string(path); }
 
+std::string CloudService::host() const {
+    std::string_view rest = baseUrl_;
+    rest.remove_prefix(rest.find("://") + 3);
+    if (rest.starts_with('[')) return std::string(rest.substr(0, rest.find(']') + 1));
+    return std::string(rest.substr(0, rest.find_first_of(":/")));
+}
+
 }  // namespace lumra::app

@@ -17,6 +17,8 @@ public:
     static Result<CloudService> create(std::string_view baseUrl);
 
     const std::string& baseUrl() const { return baseUrl_; }
+    // The host name of the base address ("api.example.com", "127.0.0.1").
+    std::string host() const;
     // The full address of `path`, which begins with "/".
     std::string url(std::string_view path) const;
 

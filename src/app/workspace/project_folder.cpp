@@ -1,9 +1,9 @@
 #include "app/workspace/project_folder.h"
 
-#include <chrono>
 #include <system_error>
 
 #include "app/workspace/unicode_text.h"
+#include "common/clock.h"
 #include "common/home_folder.h"
 #include "common/utf8.h"
 #include "platform/os_error.h"
@@ -87,9 +87,7 @@ Result<fs::path> createProjectFolder(const fs::path& root, std::string_view idea
 Result<fs::path> createProjectFolder(std::string_view idea) {
     const auto root = projectsRoot();
     if (!root) return fail("ev dizini bulunamadı");
-    const auto now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    return createProjectFolder(*root, idea, now.count());
+    return createProjectFolder(*root, idea, wallClockMillis());
 }
 
 }  // namespace lumra::app

@@ -1,9 +1,9 @@
 #include "app/workspace/project_registry.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "app/foundation/diagnostics.h"
+#include "common/clock.h"
 
 namespace lumra::app {
 
@@ -13,12 +13,6 @@ constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kHealKept = 2160 * kHour;
 constexpr std::int64_t kHealRecent = 720 * kHour;
 constexpr std::size_t kHealEntries = 200;
-
-std::int64_t systemMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 ProjectRecord* findRecord(ProjectRegistryState& state, std::string_view id) {
     auto it = std::find_if(state.projects.begin(), state.projects.end(),
@@ -65,7 +59,13 @@ std::size_t countRecentHeals(const std::vector<std::int64_t>& healLog, std::int6
 }
 
 ProjectRegistry::ProjectRegistry(KeyValueStore& database, std::function<std::int64_t()> now)
-    : PersistedStore(database, {std::string(kKey), kVersion, {}}), now_(now ? std::move(now) : systemMillis) {}
+    : PersistedStore(database, {std::string(kKey), kVersion, {}}), now_(now ? std::move(now) : wallClockMillis) {}
+
+Result<ProjectRecord> ProjectRegistry::find(std::string_view id) const {
+    for (auto& record : get().projects)
+        if (record.id == id) return std::move(record);
+    return fail("no product with the id '" + std::string(id) + "' is in the list");
+}
 
 Status ProjectRegistry::add(ProjectRecord record) {
     if (record.id.empty())

@@ -41,6 +41,8 @@ public:
 
     // Puts `record` first and drops any older record with the same id.
     Status add(ProjectRecord record);
+    // The record with `id`, or an error naming the id when none is listed.
+    Result<ProjectRecord> find(std::string_view id) const;
     // Lays the members of `changes` over the record with `id` (one level
     // deep; the id itself stays). No record with that id: nothing changes.
     Status update(std::string_view id, const Json& changes);

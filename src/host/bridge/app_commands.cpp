@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "app/build/open_saved_product.h"
+#include "app/build/pipeline/pipeline_start.h"
 #include "app/foundation/interface_language.h"
 #include "app/session/session_hydration.h"
 #include "app/workspace/similar_project.h"
@@ -8,7 +10,8 @@
 
 namespace lumra::host {
 
-AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService)
+AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService,
+                         app::HostProcesses processes)
     : database(std::move(db)),
       preferences(*database),
       usagePolicy(*database),
@@ -16,7 +19,17 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
       cloud(std::move(cloudService)),
       session(*database),
       teardownQueue(*database),
-      teardownDrain(teardownQueue, session, cloud, http) {}
+      teardownDrain(teardownQueue, session, cloud, http),
+      agent(processes, [this] { return app::agentEnvironment(app::sessionData(session.get()), cloud); }),
+      flow(app::PipelineServices{pipeline, projects, session, cloud, http, *database, agent, std::move(processes),
+                                 [this] { return preferences.get().locale; },
+                                 [this] { return preferences.get().telemetryConsent; },
+                                 [this](std::function<void()> work) { background.post(std::move(work)); },
+                                 [] { return wallClockMillis(); }}) {
+    // A build the program was closed during is offered again.
+    const app::ResumeSnapshot snapshot(*database);
+    pipeline.update([&snapshot](app::PipelineState& state) { state = app::initialPipelineState(snapshot); });
+}
 
 void AppServices::initialiseLanguage(const std::string& systemLanguage) {
     const std::string detected = app::detectLocale(*database, systemLanguage);
@@ -31,6 +44,7 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
 }
 
 void AppServices::shutdown() {
+    flow.shutdown();
     drainOnSignIn.reset();
     http.cancelAll();
     (void)background.waitUntilIdle(std::chrono::seconds(5));
@@ -45,6 +59,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "aup") return app.usagePolicy.snapshot();
                     if (name == "session") return app.session.snapshot();
                     if (name == "projects") return app.projectList.snapshot();
+                    if (name == "pipeline") return app.pipeline.snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -74,15 +89,13 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     bridge.add({"projects.remove", {{"id", ArgType::String}}, RunsOn::WorkerPool,
                 [&app](const CallArgs& call) -> Result<Json> {
                     const auto id = call.string("id");
-                    const auto projects = app.projects.get().projects;
-                    const auto record = std::find_if(projects.begin(), projects.end(),
-                                                     [&id](const app::ProjectRecord& r) { return r.id == id; });
-                    if (record == projects.end()) return fail("no product with the id '" + id + "' is in the list");
+                    const auto record = app.projects.find(id);
+                    if (!record.ok()) return fail(record.error());
                     if (!app.confirmRemoval)
                         return fail("cannot remove product '" + id + "': no dialog is available to confirm it");
                     const app::RemovalContext context{app.projects, app.session, app.teardownQueue, app.cloud,
                                                       app.http};
-                    return Json{{"removed", app::removeProduct(*record, context, app.confirmRemoval)}};
+                    return Json{{"removed", app::removeProduct(record.value(), context, app.confirmRemoval)}};
                 }});
 
     auto& flags = app.uiFlags;
@@ -105,6 +118,17 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     flags.closeSupport();
                     return Json(nullptr);
                 }});
+
+    bridge.add({"pipeline.openSavedProduct", {{"id", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    const auto id = call.string("id");
+                    const auto record = app.projects.find(id);
+                    if (!record.ok()) return fail(record.error());
+                    app::openSavedProduct(app.pipeline, record.value(),
+                                          [&app](std::function<void()> work) { app.background.post(std::move(work)); });
+                    return Json(nullptr);
+                }});
+    registerPipelineCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "app/account/usage_policy_store.h"
+#include "app/build/agent_runner.h"
+#include "app/build/flow/pipeline_flow.h"
+#include "app/build/pipeline_state.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "app/foundation/key_value_store.h"
@@ -24,7 +27,8 @@ namespace lumra::host {
 // The app layer's state as the bridge serves it: the database, the stores
 // built on it and the cloud client. Lives as long as the application.
 struct AppServices {
-    AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService);
+    // `processes` runs the agent and the other programs of product work.
+    AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService, app::HostProcesses processes);
 
     std::unique_ptr<app::KeyValueStore> database;
     app::PreferencesStore preferences;
@@ -37,11 +41,18 @@ struct AppServices {
     app::SessionStore session;
     app::TeardownQueue teardownQueue;
     app::TeardownDrain teardownDrain;
+    app::PipelineStore pipeline;
+    app::AgentRunner agent;
     WorkerPool background;  // cloud requests started by the app layer itself
     app::Subscription drainOnSignIn;
     // Asks the questions of a product's removal; the shell sets it to its
     // native dialog. Called on a worker thread.
     app::RemovalConfirmer confirmRemoval;
+    // Lets the user pick image files; the shell sets it to its native dialog.
+    // Called on a worker thread.
+    std::function<std::vector<std::string>(const std::string& kind)> pickImages;
+    // The build pipeline's actions; built last, from everything above.
+    app::PipelineFlow flow;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.

@@ -25,6 +25,9 @@ struct AppServices;
 
 // store.snapshot and the actions of the app stores ("preferences.setTheme", ...).
 void registerAppCommands(Bridge& bridge, AppServices& app);
+// The build pipeline's actions and what its screens ask (error texts, the
+// catalogue, the connection test); part of registerAppCommands.
+void registerPipelineCommands(Bridge& bridge, AppServices& app);
 
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);

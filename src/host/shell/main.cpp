@@ -10,7 +10,10 @@
 
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
+#include "host/process/app_processes.h"
 #include "host/shell/asset_scheme.h"
+#include "host/shell/close_guard.h"
+#include "host/shell/image_picker.h"
 #include "host/shell/main_window.h"
 #include "host/shell/removal_dialog.h"
 #include "host/shell/single_instance.h"
@@ -52,7 +55,8 @@ int run(int argc, char** argv) {
     // Language first, then the stores the view renders from.
     auto cloud = app::CloudService::create(cloudBaseUrl());
     if (!cloud) throw std::runtime_error("the cloud address is not usable: " + cloud.error());
-    auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier), std::move(cloud).value());
+    auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier), std::move(cloud).value(),
+                                                  appProcesses(services->processes));
     appState->initialiseLanguage(QLocale::system().name().toStdString());
 
     WebBridge webBridge;
@@ -64,11 +68,14 @@ int run(int argc, char** argv) {
     storeEvents.watch("aup", appState->usagePolicy);
     storeEvents.watch("session", appState->session);
     storeEvents.watch("projects", appState->projectList);
+    storeEvents.watch("pipeline", appState->pipeline);
     appState->startSession({[&] { return readCredential(services->credentials, kLumraTokenName); },
                             [&] { return readCredential(services->credentials, kAnthropicKeyName); }});
 
     MainWindow window(webBridge);
     appState->confirmRemoval = nativeRemovalConfirmer(webBridge, window, appState->preferences);
+    appState->pickImages = nativeImagePicker(webBridge, window, appState->preferences);
+    window.setCloseGuard(buildCloseGuard(window, appState->flow, appState->preferences));
     window.show();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&](const QStringList& arguments) {
@@ -88,7 +95,10 @@ int run(int argc, char** argv) {
     std::unique_ptr<QSocketNotifier> termination;
     if (const int fd = platform::terminationSignalDescriptor(); fd >= 0) {
         termination = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(termination.get(), &QSocketNotifier::activated, &window, [&] { window.close(); });
+        QObject::connect(termination.get(), &QSocketNotifier::activated, &window, [&] {
+            appState->flow.cancelBuild();
+            window.close();
+        });
     }
     // Without the edit server the product previews simply run without the editor.
     (void)services->editServer.start(

@@ -1,5 +1,6 @@
 #include "host/shell/main_window.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -39,6 +40,16 @@ MainWindow::MainWindow(WebBridge& bridge) {
     view->setPage(page);
     setCentralWidget(view);
     view->setUrl(QUrl(QString(kAssetOrigin) + "/index.html"));
+}
+
+void MainWindow::setCloseGuard(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (mayClose_ && !mayClose_()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::bringToFront() {

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QWebEnginePage>
+#include <functional>
 
 class QWebEngineView;
 
@@ -27,6 +28,14 @@ public:
     explicit MainWindow(WebBridge& bridge);
     // Brings the window to the front and gives it the focus.
     void bringToFront();
+    // Asked before the window closes; answering false keeps it open.
+    void setCloseGuard(std::function<bool()> mayClose);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<bool()> mayClose_;
 };
 
 }  // namespace lumra::host

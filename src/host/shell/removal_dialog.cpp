@@ -1,15 +1,11 @@
 #include "host/shell/removal_dialog.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
-#include <future>
-#include <memory>
 #include <string>
 
 #include "host/shell/interface_texts.h"
-#include "host/shell/web_bridge.h"
+#include "host/shell/main_thread_call.h"
 
 namespace lumra::host {
 namespace {
@@ -48,20 +44,8 @@ app::RemovalConfirmer nativeRemovalConfirmer(WebBridge& bridge, QWidget& parent,
                                             std::string_view name) {
         RemovalQuestion question{preferences.get().locale, std::string(messageKey), std::string(confirmKey),
                                  std::string(name)};
-        if (QThread::currentThread() == QApplication::instance()->thread()) return ask(parent, question);
-
-        auto answer = std::make_shared<std::promise<bool>>();
-        auto answered = answer->get_future();
-        // Work dropped before it ran (the window closing) breaks the promise.
-        const bool posted = bridge.postToMain(
-            [answer, &parent, question = std::move(question)] { answer->set_value(ask(parent, question)); });
-        if (!posted) return false;
-        answer.reset();
-        try {
-            return answered.get();
-        } catch (const std::future_error&) {
-            return false;
-        }
+        return askOnMainThread<bool>(bridge, [&parent, question = std::move(question)] { return ask(parent, question); },
+                                     false);
     };
 }
 

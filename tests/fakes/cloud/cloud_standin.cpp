@@ -33,10 +33,20 @@ RecordedRequest recorded(const httplib::Request& request) {
 const Endpoint* endpointFor(const RecordedRequest& request) {
     for (const auto& endpoint : standInEndpoints())
         if (endpoint.method == request.method && endpoint.path == request.path) return &endpoint;
+    for (const auto& endpoint : standInEndpoints())
+        if (endpoint.method == request.method && matchesEndpointPath(endpoint.path, request.path)) return &endpoint;
     return nullptr;
 }
 
 }  // namespace
+
+bool matchesEndpointPath(const std::string& endpointPath, const std::string& requestPath) {
+    constexpr std::string_view kIdSegment = "/:id";
+    if (!endpointPath.ends_with(kIdSegment)) return false;
+    const auto base = endpointPath.substr(0, endpointPath.size() - kIdSegment.size() + 1);
+    if (!requestPath.starts_with(base) || requestPath.size() == base.size()) return false;
+    return requestPath.find('/', base.size()) == std::string::npos;
+}
 
 std::optional<std::string> RecordedRequest::header(const std::string& lowerCaseName) const {
     for (const auto& [name, value] : headers)

@@ -59,6 +59,13 @@ struct Endpoint {
 // gives. A feature that reaches a new endpoint adds its row here.
 const std::vector<Endpoint>& standInEndpoints();
 
+// A path ending in "/:id" stands for that path followed by any one non-empty
+// segment, e.g. "/api/decisions/:id" for "/api/decisions/7f3a".
+bool matchesEndpointPath(const std::string& endpointPath, const std::string& requestPath);
+
+// The answer of GET /api/decisions/<id> that reports `status`.
+StandInOutcome decisionAnswer(const std::string& status);
+
 // A loopback stand-in of the cloud service: it listens on a free port of
 // 127.0.0.1, answers the endpoints of standInEndpoints() (404 for any other),
 // lets a test choose each endpoint's answers and records every request.

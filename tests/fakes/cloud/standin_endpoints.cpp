@@ -34,7 +34,35 @@ StandInOutcome backendDelete(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
+// Until a test scripts the phone's answer, a decision stays pending.
+StandInOutcome decisionCreate(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("clientId") || !body["clientId"].is_string() ||
+        body.value("kind", "") != "spec_approval")
+        return StandInOutcome::json(400, {{"error", "clientId and kind spec_approval required"}});
+    return StandInOutcome::json(200, {{"ok", true}});
+}
+
+StandInOutcome decisionStatus(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    return StandInOutcome::json(200, {{"status", "pending"}});
+}
+
+StandInOutcome decisionSettle(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    const auto status = body.is_object() ? body.value("status", "") : "";
+    if (status != "approved" && status != "cancelled")
+        return StandInOutcome::json(400, {{"error", "status must be approved or cancelled"}});
+    return StandInOutcome::json(200, {{"ok", true}});
+}
+
 }  // namespace
+
+// A test scripts the phone's answers for one decision with
+// CloudStandIn::answer("GET", decisionPath(id), {decisionAnswer("pending"), ...}).
+StandInOutcome decisionAnswer(const std::string& status) { return StandInOutcome::json(200, {{"status", status}}); }
 
 const std::vector<Endpoint>& standInEndpoints() {
     static const std::vector<Endpoint> endpoints{
@@ -42,6 +70,9 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"POST", "/api/telemetry/loop", telemetryLoop},
         {"GET", "/api/backend/delete", backendDeletePreview},
         {"POST", "/api/backend/delete", backendDelete},
+        {"POST", "/api/decisions", decisionCreate},
+        {"GET", "/api/decisions/:id", decisionStatus},
+        {"PATCH", "/api/decisions/:id", decisionSettle},
     };
     return endpoints;
 }

@@ -1,18 +1,15 @@
 #include "model_script.h"
 
-#include <atomic>
 #include <charconv>
 #include <sstream>
+
+#include "model_messages.h"
+#include "product_scenario.h"
 
 namespace lumra::fakes {
 namespace {
 
 using nlohmann::json;
-
-std::string nextId(const char* prefix) {
-    static std::atomic<int> counter{0};
-    return std::string(prefix) + std::to_string(++counter);
-}
 
 int numberOr(const std::string& text, int fallback) {
     int value = 0;
@@ -25,47 +22,6 @@ std::string textOf(const json& block) {
     if (block.is_object() && block.value("type", "") == "text" && block.contains("text") && block["text"].is_string())
         return block["text"].get<std::string>();
     return {};
-}
-
-// How many tool results the conversation already carries: the turn the
-// scripted model is on.
-int toolResultCount(const json& request) {
-    int count = 0;
-    const auto messages = request.find("messages");
-    if (messages == request.end() || !messages->is_array()) return 0;
-    for (const auto& message : *messages) {
-        if (!message.is_object() || !message.contains("content") || !message["content"].is_array()) continue;
-        for (const auto& block : message["content"])
-            if (block.is_object() && block.value("type", "") == "tool_result") ++count;
-    }
-    return count;
-}
-
-json usage() {
-    return {{"input_tokens", 100},
-            {"output_tokens", 20},
-            {"cache_creation_input_tokens", 0},
-            {"cache_read_input_tokens", 0}};
-}
-
-json message(const json& request, json content, const char* stopReason) {
-    const auto model = request.contains("model") && request["model"].is_string() ? request["model"] : json("fake-model");
-    return {{"id", nextId("msg_fake_")}, {"type", "message"},         {"role", "assistant"},
-            {"model", model},            {"content", std::move(content)}, {"stop_reason", stopReason},
-            {"stop_sequence", nullptr},  {"usage", usage()}};
-}
-
-json textMessage(const json& request, const std::string& text) {
-    return message(request, json::array({{{"type", "text"}, {"text", text}}}), "end_turn");
-}
-
-json writeMessage(const json& request, const std::string& path, const std::string& content) {
-    json blocks = json::array({{{"type", "text"}, {"text", "I'll write the file."}},
-                               {{"type", "tool_use"},
-                                {"id", nextId("toolu_fake_")},
-                                {"name", "Write"},
-                                {"input", {{"file_path", path}, {"content", content}}}}});
-    return message(request, std::move(blocks), "tool_use");
 }
 
 const char* errorType(int status) {
@@ -138,9 +94,19 @@ ModelReply scriptedReply(const json& request) {
         const int turn = toolResultCount(request) + 1;
         return {200, writeMessage(request, argument, "turn " + std::to_string(turn) + "\n")};
     }
+    if (marker == "FAKE_STUCK") {
+        return {200, writeMessage(request, argument, "the same content\n")};
+    }
+    if (marker == "FAKE_NO_MODEL") {
+        const auto model = request.find("model");
+        if (model != request.end() && *model == argument)
+            return {404, {{"type", "error"}, {"error", {{"type", "not_found_error"}, {"message", "model: " + argument}}}}};
+        return {200, textMessage(request, "FAKE_OK: answered without " + argument)};
+    }
     if (marker == "FAKE_STEPS") {
         return {200, textMessage(request, stepsText(numberOr(argument, 1)))};
     }
+    if (prompt.find(kProductMarker) != std::string::npos) return {200, productAnswer(request, prompt)};
     return {200, textMessage(request, "FAKE_OK: " + prompt.substr(0, prompt.find('\n')))};
 }
 

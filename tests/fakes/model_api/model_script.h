@@ -18,8 +18,35 @@ struct ModelReply {
 //   FAKE_WRITE <absolute path>   write "hello from fake\n" there with the Write
 //                                tool, then answer "FAKE_DONE: file written."
 //   FAKE_LOOP <absolute path>    call the Write tool on every turn, never finish
+//   FAKE_STUCK <absolute path>   write the same content there on every turn
+//   FAKE_NO_MODEL <model>        answer 404 "model: <model>" to requests for
+//                                that model, "FAKE_OK: answered without <model>"
+//                                to any other
 //   FAKE_ERROR <status>          answer every request with that HTTP error
 //   FAKE_STEPS <n>               answer with the lines "[LUMRA-STEP 1] …" up to n
+// Then, anywhere in the prompt (the founder's idea, and the specification the
+// later prompts embed):
+//   FAKE_PRODUCT                 the whole-product scenario; the run is told
+//                                by its prompt's text (productRunOf() lists
+//                                the sentences, in both languages):
+//     specification run          a short Markdown specification with a
+//                                "landing" SpecBlock (plan of three steps)
+//                                and a FeatureBlock, its title carrying the
+//                                marker
+//     build run (first or        one Write per turn: package.json (build
+//     continuation)              "node build.js", test "node test.js", no
+//                                dependencies), src/index.js, build.js (writes
+//                                dist/index.html), test.js, LUMRA-SPEC.md,
+//                                LUMRA-CHANGELOG.md, with "[LUMRA-STEP 1…3]"
+//                                in the texts, then a short summary; files go
+//                                under the "Primary working directory" the
+//                                CLI reports, else relative to its folder
+//     test repair run            Read test.js, Write a passing test.js, summary
+//     review run                 a text ending in {"verdict":"clean",…}
+//     any other run              "FAKE_OK"
+//   FAKE_PRODUCT_FAILTEST        the same, but the build's test.js fails
+//                                (exit 1) naming this marker in its output,
+//                                so the test repair prompt carries it
 //   anything else                answer "FAKE_OK: " and the prompt's first line
 // Unknown request members, "system" turns and a list-shaped "system" are
 // accepted as they come.

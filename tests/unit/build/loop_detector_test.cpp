@@ -120,6 +120,18 @@ TEST(LoopDetector, FingerprintsEditsByTheirChange) {
     EXPECT_EQ(loop->fp, 39241630);
 }
 
+// The agent's member order and spacing are its own; the list is hashed as a
+// JavaScript engine writes it back, so the value below comes from one.
+TEST(LoopDetector, FingerprintsAListOfEditsAsJavaScriptWritesIt) {
+    LoopDetector detector;
+    const auto line = assistant(tool(
+        "MultiEdit", R"({"file_path":"/w/src/a.ts","edits":[ {"old_string": "a", "new_string": "b", "replace_all": true} ]})"));
+    for (int i = 0; i < 24; ++i) detector.feed(parsed(line));
+    const auto loop = detector.loop();
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->fp, -1978526988);
+}
+
 TEST(LoopDetector, RecordsOtherThanAssistantTurnsAreNotWrites) {
     LoopDetector detector;
     for (const auto& name : {"write_stream.jsonl", "max_turns.jsonl", "write_denied.jsonl"})

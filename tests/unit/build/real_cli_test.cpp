@@ -4,12 +4,9 @@
 // are the test's own, and every optional network feature is switched off.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <sstream>
 
@@ -17,8 +14,7 @@
 #include "app/build/run_result.h"
 #include "app/build/stream_event.h"
 #include "host/process/process_runner.h"
-#include "model_api_fake.h"
-#include "support/temp_home.h"
+#include "cli_sandbox.h"
 
 namespace lumra::test {
 namespace {
@@ -26,70 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kCli = LUMRA_CLAUDE_CLI;
-
-// Sets environment variables of this process (the CLI inherits them) and puts
-// the old values back afterwards.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(const std::map<std::string, std::optional<std::string>>& values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            old_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            apply(name, value);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : old_) apply(name, value);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-    std::map<std::string, std::optional<std::string>> old_;
-};
-
 struct CliRun {
     host::ExecResult exec;
     std::vector<std::string> lines;
 };
 
-class RealCli : public ::testing::Test {
+class RealCli : public CliSandbox {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kCli))
-            GTEST_SKIP() << "the pinned agent CLI is not installed at " << kCli
-                         << " (run `npm ci` in tools/claude-cli)";
-        const fs::path tmp = home_.path() / "tmp";
-        fs::create_directories(tmp);
-        chmod(tmp.c_str(), 0700);
-        environment_.emplace(std::map<std::string, std::optional<std::string>>{
-            {"TMPDIR", tmp.string()},
-            {"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1"},
-            {"DISABLE_TELEMETRY", "1"},
-            {"DISABLE_AUTOUPDATER", "1"},
-            {"DISABLE_ERROR_REPORTING", "1"},
-            {"CLAUDE_CODE_MAX_RETRIES", "0"},
-            {"ANTHROPIC_AUTH_TOKEN", std::nullopt},
-        });
-        product_ = home_.projectsRoot() / "product";
-        fs::create_directories(product_);
-        ASSERT_TRUE(fake_.start().ok());
-
-        const auto version = runner_.exec({kCli, {"--version"}, std::nullopt, {}, std::nullopt}, 30s);
-        ASSERT_TRUE(version.ok()) << version.error();
-        ASSERT_EQ(version.value().code, 0)
-            << "the pinned CLI does not run; if its install script was skipped, run "
-               "`node node_modules/@anthropic-ai/claude-code/install.cjs` in tools/claude-cli: "
-            << version.value().stdoutText << version.value().stderrText;
-    }
-
     CliRun run(const std::string& prompt, int maxTurns) {
-        host::ExecRequest request{kCli,
+        host::ExecRequest request{pinnedCli().string(),
                                   {"-p", "--output-format", "stream-json", "--max-turns", std::to_string(maxTurns),
                                    "--verbose", "--model", "claude-sonnet-4-5", "--allowedTools", "Write"},
                                   product_.string(),
@@ -112,12 +53,6 @@ protected:
         EXPECT_TRUE(record.has_value()) << "no result record; stderr: " << run.exec.stderrText;
         return record ? app::runResultOf(*record) : app::RunResult{};
     }
-
-    TempHome home_;
-    std::optional<ScopedEnvironment> environment_;
-    fs::path product_;
-    fakes::ModelApiFake fake_;
-    host::ProcessRunner runner_;
 };
 
 TEST_F(RealCli, TheWriteScenarioCreatesTheFileAndEndsOkWithACost) {

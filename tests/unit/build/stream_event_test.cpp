@@ -23,7 +23,7 @@ std::vector<StreamEvent> parseAll(const std::string& fixture) {
 template <class T>
 const T& as(const StreamEvent& event) {
     const T* payload = std::get_if<T>(&event.payload);
-    EXPECT_NE(payload, nullptr) << "record: " << event.record.dump().substr(0, 200);
+    EXPECT_NE(payload, nullptr) << "payload alternative " << event.payload.index();
     static const T empty{};
     return payload ? *payload : empty;
 }
@@ -43,8 +43,8 @@ TEST(StreamEvent, AWriteRunReadsAsInitTextToolUseToolResultTextResult) {
     ASSERT_EQ(write.toolUses.size(), 1u);
     EXPECT_TRUE(write.texts.empty());
     EXPECT_EQ(write.toolUses[0].name, "Write");
-    EXPECT_EQ(write.toolUses[0].input["content"], "hello from fake\n");
-    EXPECT_EQ(write.toolUses[0].input["file_path"], "/scratch/cap-2.1.347/work/hello.txt");
+    EXPECT_EQ(write.toolUses[0].input.content, "hello from fake\n");
+    EXPECT_EQ(write.toolUses[0].input.filePath, "/scratch/cap-2.1.347/work/hello.txt");
     EXPECT_EQ(write.messageId, as<AssistantTurn>(events[1]).messageId);
 
     const auto& results = as<ToolResults>(events[3]).results;
@@ -137,7 +137,7 @@ TEST(StreamEvent, UnknownRecordsAndMembersOfTheWrongKindAreToleratedWithoutError
     const auto& turn = as<AssistantTurn>(odd.value());
     ASSERT_EQ(turn.toolUses.size(), 1u);
     EXPECT_EQ(turn.toolUses[0].name, "");
-    EXPECT_TRUE(turn.toolUses[0].input.is_null());
+    EXPECT_EQ(turn.toolUses[0].input, ToolInput{});
     EXPECT_EQ(turn.texts, std::vector<std::string>{"kept"});
     EXPECT_FALSE(turn.apiError);
 
@@ -168,6 +168,19 @@ TEST(StreamEvent, MalformedLinesGiveAnErrorThatQuotesTheLine) {
         {"number", "42", "The agent's output line is not a JSON object: 42"},
         {"no type", R"({"subtype":"init"})", "The agent's output record has no type: "},
         {"type not text", R"({"type":3})", "The agent's output record has no type: "},
+        {"unclosed object", R"({"type":"system","subtype":"init")", "The agent's output line is not JSON: "},
+        {"extra brace", R"({"type":"system"}})", "The agent's output line is not JSON: "},
+        {"trailing text", R"({"type":"system"} and more)", "The agent's output line is not JSON: "},
+        {"cut-off list", "[1,2", "The agent's output line is not JSON: "},
+        {"bad escape in a read member", R"({"type":"result","result":"\q"})", "The agent's output line is not JSON: "},
+        {"malformed literal in a read member", R"({"type":"result","is_error":tru})",
+         "The agent's output line is not JSON: "},
+        {"invalid UTF-8", "{\"type\":\"result\",\"result\":\"\xff\"}", "The agent's output line is not JSON: "},
+        {"deeply nested, unclosed", R"({"type":"system","x":)" + std::string(100000, '['),
+         "The agent's output line is not JSON: "},
+        {"deeply nested edits", assistant(tool("MultiEdit", R"({"edits":)" + std::string(1000, '[') +
+                                                                std::string(1000, ']') + "}")),
+         "The agent's output line is nested too deeply: "},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -177,13 +190,98 @@ TEST(StreamEvent, MalformedLinesGiveAnErrorThatQuotesTheLine) {
     }
 }
 
-TEST(StreamEvent, ALongBadLineIsQuotedShortAndAsValidText) {
+TEST(StreamEvent, ABadLineIsQuotedShortAndAsValidText) {
     const std::string line = std::string(79, 'x') + "çççççççç";
     const auto event = parseStreamLine(line);
     ASSERT_FALSE(event.ok());
     EXPECT_LT(event.error().size(), 140u);
     EXPECT_TRUE(event.error().ends_with("…"));
     EXPECT_TRUE(isValidUtf8(event.error()));
+
+    const auto shortLine = parseStreamLine("oops \xff\xfe");
+    ASSERT_FALSE(shortLine.ok());
+    EXPECT_TRUE(isValidUtf8(shortLine.error())) << shortLine.error();
+}
+
+TEST(StreamEvent, MembersAreFoundInAnyOrder) {
+    const auto result = parseStreamLine(R"({"result":"done","num_turns":3,"subtype":"success","type":"result"})");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(as<ResultRecord>(result.value()).result, "done");
+    EXPECT_EQ(as<ResultRecord>(result.value()).numTurns, 3);
+
+    const auto turn = parseStreamLine(
+        R"({"message":{"content":[{"text":"first","type":"text"},)"
+        R"({"input":{"command":"ls"},"name":"Bash","id":"t1","type":"tool_use"}],"id":"m1"},"type":"assistant"})");
+    ASSERT_TRUE(turn.ok());
+    const auto& assistantTurn = as<AssistantTurn>(turn.value());
+    EXPECT_EQ(assistantTurn.messageId, "m1");
+    EXPECT_EQ(assistantTurn.texts, std::vector<std::string>{"first"});
+    ASSERT_EQ(assistantTurn.toolUses.size(), 1u);
+    EXPECT_EQ(assistantTurn.toolUses[0].id, "t1");
+    EXPECT_EQ(assistantTurn.toolUses[0].name, "Bash");
+    EXPECT_EQ(assistantTurn.toolUses[0].input.command, "ls");
+}
+
+TEST(StreamEvent, ToolInputKeepsTheMembersTheEngineReads) {
+    const auto event = parseStreamLine(assistant(
+        tool("Edit", R"({"file_path":"/w/a.ts","path":"/w/b.ts","notebook_path":"/w/c.ipynb","command":"ls",)"
+                     R"("content":"body","old_string":"x","new_string":"y","edits":{"not":"a list"},"extra":[1]})") +
+        "," + tool("Write", R"({"file_path":7,"content":{"lines":[]},"edits":[]})")));
+    ASSERT_TRUE(event.ok());
+    const auto& tools = as<AssistantTurn>(event.value()).toolUses;
+    ASSERT_EQ(tools.size(), 2u);
+    ToolInput full;
+    full.filePath = "/w/a.ts";
+    full.path = "/w/b.ts";
+    full.notebookPath = "/w/c.ipynb";
+    full.command = "ls";
+    full.content = "body";
+    full.oldString = "x";
+    full.newString = "y";
+    EXPECT_EQ(tools[0].input, full);
+    ToolInput odd;
+    odd.editsJson = "[]";
+    EXPECT_EQ(tools[1].input, odd);
+}
+
+// Loop fingerprints hash the edits list as JavaScript code writes it back;
+// the expected texts come from JSON.stringify(JSON.parse(list)).
+TEST(StreamEvent, AListOfEditsIsWrittenBackAsJavaScriptWritesIt) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"([{"new_string":"b","old_string":"a","replace_all":false}])",
+         R"([{"new_string":"b","old_string":"a","replace_all":false}])"},
+        {R"([ {"old_string" : "x\/y\u00e7\ud83d\ude80", "new_string": "tab\there\u001f\u2028\"q\"\\"} ])",
+         "[{\"old_string\":\"x/yç🚀\",\"new_string\":\"tab\\there\\u001f\u2028\\\"q\\\"\\\\\"}]"},
+        {"[1.0, -0, 1e21, 1e-7, 0.000001, 123456789012345678901, 0.1, 1.5e300, 5e-324, 100, 2.5E+3, -1.25e-10]",
+         "[1,0,1e+21,1e-7,0.000001,123456789012345680000,0.1,1.5e+300,5e-324,100,2500,-1.25e-10]"},
+        {R"([{"a":1,"b":2,"a":3}])", R"([{"a":3,"b":2}])"},
+        {R"([{"b":1,"2":2,"1":3,"01":4,"4294967295":5,"4294967294":6}])",
+         R"([{"1":3,"2":2,"4294967294":6,"b":1,"01":4,"4294967295":5}])"},
+        {R"([[], {}, [null, true, false, [{"x":[]}]]])", R"([[],{},[null,true,false,[{"x":[]}]]])"},
+    };
+    for (const auto& [edits, written] : cases) {
+        SCOPED_TRACE(edits);
+        const auto event = parseStreamLine(assistant(tool("MultiEdit", R"({"file_path":"/w/a.ts","edits":)" + edits + "}")));
+        ASSERT_TRUE(event.ok()) << event.error();
+        const auto& tools = as<AssistantTurn>(event.value()).toolUses;
+        ASSERT_EQ(tools.size(), 1u);
+        EXPECT_EQ(tools[0].input.editsJson, written);
+    }
+}
+
+TEST(StreamEvent, AHugeLineIsReadWholeAndLinesAfterItStillParse) {
+    const std::string output(3 << 20, 'o');
+    const auto huge = parseStreamLine(
+        R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"t","content":")" + output +
+        R"("}]}})");
+    ASSERT_TRUE(huge.ok());
+    const auto& results = as<ToolResults>(huge.value()).results;
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].content, output);
+
+    const auto next = parseStreamLine(R"({"type":"result","result":"after"})");
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(as<ResultRecord>(next.value()).result, "after");
 }
 
 }  // namespace

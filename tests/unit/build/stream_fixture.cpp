@@ -17,7 +17,7 @@ std::vector<std::string> fixtureLines(const std::string& name) {
 app::StreamEvent parsed(const std::string& line) {
     auto event = app::parseStreamLine(line);
     EXPECT_TRUE(event.ok()) << line;
-    return event.ok() ? std::move(event).value() : app::StreamEvent{app::OtherRecord{}, {}};
+    return event.ok() ? std::move(event).value() : app::StreamEvent{app::OtherRecord{}};
 }
 
 std::string assistant(const std::string& blocks) {

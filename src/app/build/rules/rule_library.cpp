@@ -89,21 +89,23 @@ std::string entitiesOr(const std::vector<std::string>& entities, std::string_vie
 void fillSection(std::string& text, RuleSection section, std::string_view language, const RuleContext& context) {
     switch (section) {
         case RuleSection::Backend:
-            fillPlaceholder(text, "dataTypes", entitiesOr(context.entities, language, "backend-no-entities"));
             fillPlaceholder(text, "fileUpload", context.storage ? ruleText(language, "file-upload") : "");
             fillPlaceholder(text, "payments", context.payments ? ruleText(language, "payments") : "");
             fillPlaceholder(text, "errorLogging", ruleText(language, "error-logging"));
+            // Entity names come from the specification: filled last, so a name
+            // that looks like a placeholder is never expanded.
+            fillPlaceholder(text, "dataTypes", entitiesOr(context.entities, language, "backend-no-entities"));
             break;
         case RuleSection::TurnBasedMultiplayer:
         case RuleSection::MultiplayerAuthority:
             fillPlaceholder(text, "clientIdentity", ruleText(language, "client-identity"));
             break;
         case RuleSection::AdminPanel: {
-            fillPlaceholder(text, "managedData", entitiesOr(context.entities, language, "admin-no-entities"));
             const auto seed = adminSeedStatement(context.adminEmail);
             std::string seedRule = ruleText(language, seed ? "admin-seed" : "admin-no-seed");
             if (seed) fillPlaceholder(seedRule, "statement", *seed);
             fillPlaceholder(text, "adminSeed", seedRule);
+            fillPlaceholder(text, "managedData", entitiesOr(context.entities, language, "admin-no-entities"));
             break;
         }
         default:

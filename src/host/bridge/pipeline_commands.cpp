@@ -1,0 +1,101 @@
+#include "app/build/prompts/catalogue.h"
+#include "app/cloud/connection_test.h"
+#include "app/product/errors/classify_error.h"
+#include "app/product/errors/error_kind.h"
+#include "host/bridge/app_services.h"
+#include "host/bridge/host_commands.h"
+
+namespace lumra::host {
+
+namespace {
+
+// The long actions run on the app's own workers so the call answers at once;
+// the view follows them through the "pipeline" store.
+Result<Json> startInBackground(AppServices& app, std::function<void()> work) {
+    app.background.post(std::move(work));
+    return Json(nullptr);
+}
+
+Json catalogueJson(std::string_view language) {
+    Json capabilities = Json::array();
+    for (const auto& capability : app::capabilities(language))
+        capabilities.push_back({{"title", capability.title}, {"body", capability.description}});
+    return {{"capabilities", std::move(capabilities)},
+            {"limits", app::architectureLimits(language)},
+            {"projectTypes", {"web", "mobile", "game", "site"}}};
+}
+
+}  // namespace
+
+void registerPipelineCommands(Bridge& bridge, AppServices& app) {
+    auto& flow = app.flow;
+    const auto simple = [&bridge](std::string name, std::vector<ArgSpec> args,
+                                  std::function<void(const CallArgs&)> action) {
+        bridge.add({std::move(name), std::move(args), RunsOn::BridgeThread,
+                    [action = std::move(action)](const CallArgs& call) -> Result<Json> {
+                        action(call);
+                        return Json(nullptr);
+                    }});
+    };
+    simple("pipeline.setIdea", {{"idea", ArgType::String}}, [&flow](const CallArgs& c) { flow.setIdea(c.string("idea")); });
+    simple("pipeline.setProjectType", {{"projectType", ArgType::String, true}},
+           [&flow](const CallArgs& c) { flow.setProjectType(c.optionalString("projectType")); });
+    simple("pipeline.setReferenceUrl", {{"url", ArgType::String}},
+           [&flow](const CallArgs& c) { flow.setReferenceUrl(c.string("url")); });
+    simple("pipeline.setReferenceImages", {{"images", ArgType::StringArray}},
+           [&flow](const CallArgs& c) { flow.setReferenceImages(c.strings("images")); });
+    simple("pipeline.setBrandImages", {{"images", ArgType::StringArray}},
+           [&flow](const CallArgs& c) { flow.setBrandImages(c.strings("images")); });
+    simple("pipeline.setBuildQuality", {{"quality", ArgType::String}},
+           [&flow](const CallArgs& c) { flow.setBuildQuality(c.string("quality")); });
+    simple("pipeline.dismissSimilarPrompt", {}, [&flow](const CallArgs&) { flow.dismissSimilarPrompt(); });
+    simple("pipeline.cancelBuild", {}, [&flow](const CallArgs&) { flow.cancelBuild(); });
+    simple("pipeline.reset", {}, [&flow](const CallArgs&) { flow.reset(); });
+
+    bridge.add({"pipeline.startSpec", {{"skipSimilar", ArgType::Boolean}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) {
+                    return startInBackground(app, [&app, skip = call.boolean("skipSimilar")] { app.flow.startSpec(skip); });
+                }});
+    bridge.add({"pipeline.confirmBuild", {{"remote", ArgType::Boolean, true}}, RunsOn::BridgeThread,
+                [&app](const CallArgs&) { return startInBackground(app, [&app] { app.flow.confirmBuild(false); }); }});
+    bridge.add({"pipeline.resume", {{"lane", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    if (call.string("lane") != "build")
+                        return fail("resuming the lane '" + call.string("lane") + "' is not available");
+                    return startInBackground(app, [&app] { app.flow.confirmBuild(false); });
+                }});
+    bridge.add({"pipeline.retryFromNoClaude", {}, RunsOn::BridgeThread,
+                [&app](const CallArgs&) { return startInBackground(app, [&app] { app.flow.retryMissingTool(); }); }});
+    bridge.add({"pipeline.retryFromNoNode", {}, RunsOn::BridgeThread,
+                [&app](const CallArgs&) { return startInBackground(app, [&app] { app.flow.retryMissingTool(); }); }});
+    // The native picker waits for the user, so this runs on a worker.
+    bridge.add({"pipeline.pickImages", {{"kind", ArgType::String}}, RunsOn::WorkerPool,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    const auto kind = call.string("kind");
+                    if (kind != "reference" && kind != "brand")
+                        return fail("argument 'kind' must be \"reference\" or \"brand\", not '" + kind + "'");
+                    if (!app.pickImages) return fail("no file dialog is available to pick images");
+                    app.flow.addImages(kind, app.pickImages(kind));
+                    return Json(nullptr);
+                }});
+
+    bridge.add({"errors.describe", {{"error", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    const auto classified = app::classifyError(call.string("error"), app.preferences.get().locale,
+                                                               app.session.get().mode);
+                    return Json{{"message", classified.message},
+                                {"kind", app::errorKindName(classified.kind)},
+                                {"anchor", app::supportAnchor(classified.kind)}};
+                }});
+    bridge.add({"app.catalogue", {}, RunsOn::BridgeThread,
+                [&app](const CallArgs&) -> Result<Json> { return catalogueJson(app.preferences.get().locale); }});
+    // Waits up to the test's own time bounds (about 17 s at the most).
+    bridge.add({"cloud.testConnection", {}, RunsOn::WorkerPool, [&app](const CallArgs&) -> Result<Json> {
+                    const auto result = app::testConnection(app.cloud, app.http);
+                    const std::string outcome =
+                        result.ok ? "ok" : std::string(app::connectionProblemName(*result.problem));
+                    return Json{{"outcome", outcome}, {"host", app.cloud.host()}};
+                }});
+}
+
+}  // namespace lumra::host

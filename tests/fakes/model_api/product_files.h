@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumra::fakes {
+
+// The small product the scripted agent builds: a page rendered by a build
+// script into dist/index.html and checked by a test script. It has no
+// dependencies, so `npm run build` and `npm test` work offline.
+
+// One file, its path relative to the product folder ("/" between segments).
+struct ProductFile {
+    std::string path;
+    std::string content;
+};
+
+// The specification the agent answers with: a short Markdown text whose title
+// carries `marker`, its SpecBlock and its FeatureBlock.
+std::string productSpecification(std::string_view marker);
+
+// The product's test script. The failing one exits with 1 and names the
+// failing-test marker in its output.
+std::string testScript(bool passing);
+
+// Every file of the product, in the order the build writes them:
+// package.json, src/index.js, build.js, test.js, LUMRA-SPEC.md,
+// LUMRA-CHANGELOG.md.
+std::vector<ProductFile> productFiles(std::string_view marker, bool passingTest);
+
+}  // namespace lumra::fakes

@@ -1,0 +1,149 @@
+#include "product_scenario.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "model_messages.h"
+#include "product_files.h"
+
+namespace lumra::fakes {
+namespace {
+
+using nlohmann::json;
+
+struct Recognition {
+    ProductRun run;
+    std::array<std::string_view, 2> sentences;  // English, Turkish
+};
+
+// Checked in this order; the build and review prompts embed the
+// specification, which the scenario writes without any of these sentences.
+constexpr std::array<Recognition, 5> kRecognitions{{
+    {ProductRun::Review,
+     {"Critically REVIEW the project in this directory", "Bu klasördeki projeyi eleştirel gözle İNCELE"}},
+    {ProductRun::TestRepair,
+     {"The TESTS (npm test) of the project in this directory failed",
+      "Bu klasördeki projenin TESTLERİ (npm test) başarısız oldu"}},
+    {ProductRun::Build, {"Build a WORKING prototype", "Aşağıdaki spec'e göre ÇALIŞAN bir prototip kur"}},
+    {ProductRun::Build, {"A PARTIAL prototype exists in this directory", "Bu klasörde YARIM bir prototip var"}},
+    {ProductRun::Specification, {"HONESTY GATE (feasibility)", "DÜRÜSTLÜK KAPISI (yapılabilirlik)"}},
+}};
+
+// What the agent says as it writes each file; the step markers follow the
+// three-step plan of the specification.
+struct BuildTurn {
+    std::string_view path;
+    std::string_view note;
+};
+
+constexpr std::array<BuildTurn, 6> kBuildTurns{{
+    {"package.json", "[LUMRA-STEP 1]\nSayfanın iskeletini kuruyorum."},
+    {"src/index.js", "Sayfanın içeriğini yazıyorum."},
+    {"build.js", "Derleme betiğini ekliyorum."},
+    {"test.js", "[LUMRA-STEP 2]\nSayfanın testini yazıyorum."},
+    {"LUMRA-SPEC.md", "[LUMRA-STEP 3]\nÜrün notlarını güncelliyorum."},
+    {"LUMRA-CHANGELOG.md", "Değişiklik günlüğünü başlatıyorum."},
+}};
+
+constexpr std::string_view kWorkingFolderLabel = "Primary working directory: ";
+
+void collectTexts(const json& content, std::vector<std::string>& texts) {
+    if (content.is_string()) texts.push_back(content.get<std::string>());
+    if (!content.is_array()) return;
+    for (const auto& block : content)
+        if (block.is_object() && block.contains("text") && block["text"].is_string())
+            texts.push_back(block["text"].get<std::string>());
+}
+
+// The folder the CLI runs in, as its environment text reports it: in the
+// system blocks, a "system" turn or a reminder inside the user message,
+// depending on the model. Empty when no text reports it.
+std::string workingFolderOf(const json& request) {
+    std::vector<std::string> texts;
+    if (const auto system = request.find("system"); system != request.end()) collectTexts(*system, texts);
+    if (const auto messages = request.find("messages"); messages != request.end() && messages->is_array())
+        for (const auto& message : *messages)
+            if (message.is_object() && message.contains("content")) collectTexts(message["content"], texts);
+    for (const auto& text : texts) {
+        const auto at = text.find(kWorkingFolderLabel);
+        if (at == std::string::npos) continue;
+        const auto begin = at + kWorkingFolderLabel.size();
+        std::string folder = text.substr(begin, text.find('\n', begin) - begin);
+        while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\r')) folder.pop_back();
+        return folder;
+    }
+    return {};
+}
+
+// Where a product file goes: absolute under the reported folder, as a real
+// agent writes; relative (which the CLI resolves against its folder) when
+// no folder was reported.
+std::string pathIn(const json& request, std::string_view relative) {
+    const std::string folder = workingFolderOf(request);
+    return folder.empty() ? std::string(relative) : folder + "/" + std::string(relative);
+}
+
+json buildTurn(const json& request, std::string_view marker, bool passingTest) {
+    const auto turn = static_cast<std::size_t>(toolResultCount(request));
+    if (turn >= kBuildTurns.size())
+        return textMessage(request,
+                           "Tanıtım sayfası hazır: ziyaretçiler ürünü ve karşılama mesajını tek sayfada görüyor.");
+    const auto files = productFiles(marker, passingTest);
+    const BuildTurn& step = kBuildTurns[turn];
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [&](const ProductFile& candidate) { return candidate.path == step.path; });
+    return toolMessage(request, std::string(step.note), "Write",
+                       {{"file_path", pathIn(request, file->path)}, {"content", file->content}});
+}
+
+// Like a real agent, the repair reads the failing test before rewriting it,
+// so the run shows a read as well as a write.
+json endlessBuildTurn(const json& request) {
+    const auto turn = std::to_string(toolResultCount(request) + 1);
+    return toolMessage(request, "Hâlâ kuruyorum.", "Write",
+                       {{"file_path", pathIn(request, "progress.txt")}, {"content", "turn " + turn + "\n"}});
+}
+
+json testRepairTurn(const json& request) {
+    const std::string path = pathIn(request, "test.js");
+    switch (toolResultCount(request)) {
+    case 0: return toolMessage(request, "Başarısız testi inceliyorum.", "Read", {{"file_path", path}});
+    case 1:
+        return toolMessage(request, "Test, sayfada olmayan bir karşılama metni bekliyordu; düzeltiyorum.", "Write",
+                           {{"file_path", path}, {"content", testScript(true)}});
+    default: return textMessage(request, "Testi sayfanın gerçek karşılama mesajına göre düzelttim.");
+    }
+}
+
+json reviewAnswer(const json& request) {
+    const json verdict = {{"verdict", "clean"}, {"summary", "Sayfada bir sorun bulunmadı."}, {"count", 0}};
+    return textMessage(request,
+                       "Projeyi inceledim: sayfa statik, kullanıcı girdisi almıyor ve kodda gizli anahtar yok.\n\n" +
+                           verdict.dump());
+}
+
+}  // namespace
+
+ProductRun productRunOf(std::string_view prompt) {
+    for (const auto& recognition : kRecognitions)
+        for (const auto sentence : recognition.sentences)
+            if (prompt.find(sentence) != std::string_view::npos) return recognition.run;
+    return ProductRun::Other;
+}
+
+json productAnswer(const json& request, const std::string& prompt) {
+    const bool failingTest = prompt.find(kFailingTestMarker) != std::string::npos;
+    const bool slow = prompt.find(kSlowBuildMarker) != std::string::npos;
+    const std::string_view marker = failingTest ? kFailingTestMarker : slow ? kSlowBuildMarker : kProductMarker;
+    switch (productRunOf(prompt)) {
+    case ProductRun::Specification: return textMessage(request, productSpecification(marker));
+    case ProductRun::Build: return slow ? endlessBuildTurn(request) : buildTurn(request, marker, !failingTest);
+    case ProductRun::TestRepair: return testRepairTurn(request);
+    case ProductRun::Review: return reviewAnswer(request);
+    case ProductRun::Other: break;
+    }
+    return textMessage(request, "FAKE_OK");
+}
+
+}  // namespace lumra::fakes

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace lumra::fakes {
+
+// The whole-product scenario: an idea carrying one of these markers makes the
+// scripted model answer every run of the pipeline the way a working agent
+// would. The specification it writes repeats the marker, so the build and
+// review prompts (which embed the specification) carry it on.
+inline constexpr std::string_view kProductMarker = "FAKE_PRODUCT";
+// The same product, but the build writes a test script that fails and names
+// this marker in its output, so the repair prompt (which embeds only that
+// output) still carries it.
+inline constexpr std::string_view kFailingTestMarker = "FAKE_PRODUCT_FAILTEST";
+// With this marker the build never finishes: every turn writes a progress
+// file anew, so a test has all the time it needs to stop the build.
+inline constexpr std::string_view kSlowBuildMarker = "FAKE_PRODUCT_SLOW";
+
+// The runs of the pipeline the scenario tells apart.
+enum class ProductRun { Specification, Build, TestRepair, Review, Other };
+
+// Which run a prompt belongs to, by a sentence each prompt kind has in both
+// interface languages and no other prompt has:
+//   Review          "Critically REVIEW the project in this directory"
+//                   / "Bu klasördeki projeyi eleştirel gözle İNCELE"
+//   TestRepair      "The TESTS (npm test) of the project in this directory failed"
+//                   / "Bu klasördeki projenin TESTLERİ (npm test) başarısız oldu"
+//   Build           "Build a WORKING prototype" / "Aşağıdaki spec'e göre ÇALIŞAN bir prototip kur",
+//                   and for a continuation "A PARTIAL prototype exists in this directory"
+//                   / "Bu klasörde YARIM bir prototip var"
+//   Specification   "HONESTY GATE (feasibility)" / "DÜRÜSTLÜK KAPISI (yapılabilirlik)"
+// Anything else (a build repair, a review repair, a change) is Other.
+ProductRun productRunOf(std::string_view prompt);
+
+// The answer to a request whose prompt carries kProductMarker: one turn of
+// the run productRunOf() recognises (see model_script.h for the turns).
+nlohmann::json productAnswer(const nlohmann::json& request, const std::string& prompt);
+
+}  // namespace lumra::fakes

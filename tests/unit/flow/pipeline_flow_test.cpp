@@ -1,0 +1,309 @@
+// The build pipeline's actions against a scripted stand-in for the programs it
+// starts (claude, node, npm): the states it walks through, what it records,
+// and what a Stop or a spent budget leaves behind.
+
+#include "app/build/flow/pipeline_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+#include "support/temp_home.h"
+
+#include <fstream>
+
+namespace lumra::test {
+namespace {
+
+namespace fs = std::filesystem;
+using app::CommandOutput;
+using app::CommandRequest;
+
+constexpr const char* kSpec =
+    "# Randevu sayfası\n\nMüşteriler randevu alır.\n\n```json\n"
+    R"({"backend":false,"archetype":"booking","plan":["Sayfayı kur","Testleri yaz"],"feasibility":"full"})"
+    "\n```\n";
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string resultJson(const std::string& text, double cost, const std::string& extra = "") {
+    app::Json record{{"type", "result"}, {"subtype", "success"}, {"is_error", false},
+                     {"result", text},   {"total_cost_usd", cost}, {"num_turns", 3}};
+    if (!extra.empty()) record.update(app::Json::parse(extra));
+    return record.dump();
+}
+
+// One streamed run of the build agent: its output lines and exit code.
+struct AgentPass {
+    std::vector<std::string> lines;
+    int code = 0;
+};
+
+AgentPass passWith(const std::string& resultLine) {
+    return {{R"({"type":"system","subtype":"init","session_id":"s"})", "[LUMRA-STEP 1]", resultLine}, 0};
+}
+
+// claude, node and npm as the pipeline sees them.
+class ScriptedPrograms {
+public:
+    std::string spec = kSpec;
+    std::string reviewAnswer = R"(Temiz. {"verdict":"clean","summary":"Sorun yok."})";
+    bool claudeInstalled = true;
+    std::deque<AgentPass> passes;
+    std::vector<CommandRequest> requests;
+    // Called when a build pass starts, before it reports (a test may press
+    // Stop there).
+    std::function<void()> onPass;
+
+    app::HostProcesses processes() {
+        app::HostProcesses processes;
+        processes.run = [this](const CommandRequest& request) -> Result<CommandOutput> {
+            record(request);
+            if (request.args == std::vector<std::string>{"--version"}) {
+                if (request.program == "claude" && !claudeInstalled) return fail("claude: not found");
+                return CommandOutput{0, request.program == "node" ? "v20.11.0\n" : "2.1.347 (Claude Code)\n", "", false};
+            }
+            const bool review = argAfter(request, "--max-turns") == "10";
+            return CommandOutput{0, resultJson(review ? reviewAnswer : spec, review ? 0.3 : 0.25), "", false};
+        };
+        processes.start = [this](const CommandRequest& request, app::OutputHandlers handlers) -> Result<int> {
+            record(request);
+            std::vector<std::string> lines{"ok"};
+            int code = 0;
+            if (request.program == "claude") {
+                if (onPass) onPass();
+                std::lock_guard lock(mutex_);
+                if (passes.empty()) return fail("no scripted pass left");
+                lines = passes.front().lines;
+                code = passes.front().code;
+                passes.pop_front();
+            }
+            std::vector<std::string_view> views(lines.begin(), lines.end());
+            handlers.lines(app::OutputStream::Stdout, views);
+            handlers.exit(code);
+            return 777;
+        };
+        processes.kill = [this](int pid) {
+            std::lock_guard lock(mutex_);
+            killed.push_back(pid);
+        };
+        return processes;
+    }
+
+    std::vector<CommandRequest> agentRuns() const {
+        std::lock_guard lock(mutex_);
+        std::vector<CommandRequest> runs;
+        for (const auto& request : requests)
+            if (request.program == "claude" && request.args.front() == "-p") runs.push_back(request);
+        return runs;
+    }
+
+    static std::string argAfter(const CommandRequest& request, std::string_view flag) {
+        const auto at = std::find(request.args.begin(), request.args.end(), flag);
+        return at == request.args.end() || at + 1 == request.args.end() ? "" : *(at + 1);
+    }
+
+    std::vector<int> killed;
+
+private:
+    void record(const CommandRequest& request) {
+        std::lock_guard lock(mutex_);
+        requests.push_back(request);
+    }
+    mutable std::mutex mutex_;
+};
+
+class PipelineFlowTest : public ::testing::Test {
+protected:
+    PipelineFlowTest()
+        : database_(home_.path() / "state.db"),
+          projects_(database_),
+          session_(database_),
+          cloud_(app::CloudService::create("http://127.0.0.1:9").value()),
+          agent_(programs_.processes(), [] { return app::EnvironmentAdditions{}; }),
+          flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
+                                      programs_.processes(), [] { return std::string("tr"); }, [] { return false; },
+                                      [](std::function<void()> work) { work(); }, [] { return std::int64_t{1000}; }}) {}
+
+    app::PipelineState state() const { return pipeline_.get(); }
+
+    void specReady(const std::string& idea = "Online randevu sayfası") {
+        flow_.setIdea(idea);
+        flow_.startSpec(false);
+        ASSERT_EQ(state().status, "review-spec") << state().error.value_or("");
+        // What the build agent would have written: the checks read it.
+        writeFile(fs::path(*state().projectDir) / "package.json",
+                  R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
+    }
+
+    TempHome home_;
+    ScriptedPrograms programs_;
+    app::KeyValueStore database_;
+    app::PipelineStore pipeline_;
+    app::ProjectRegistry projects_;
+    app::SessionStore session_;
+    app::CloudService cloud_;
+    app::HttpClient http_;
+    app::AgentRunner agent_;
+    app::PipelineFlow flow_;
+};
+
+TEST_F(PipelineFlowTest, AnIdeaBecomesASpecificationAwaitingApproval) {
+    specReady();
+    const auto after = state();
+    EXPECT_EQ(after.spec, kSpec);
+    EXPECT_EQ(after.plan, (std::vector<std::string>{"Sayfayı kur", "Testleri yaz"}));
+    EXPECT_EQ(after.feasibility, "full");
+    EXPECT_EQ(after.costUsd, 0.25);
+    EXPECT_EQ(after.claudeVersion, "2.1.347");
+    ASSERT_TRUE(after.projectDir);
+    EXPECT_TRUE(fs::is_directory(*after.projectDir));
+    EXPECT_EQ(fs::path(*after.projectDir).parent_path(), home_.projectsRoot());
+    const auto runs = programs_.agentRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(ScriptedPrograms::argAfter(runs[0], "--max-turns"), "1");
+    EXPECT_EQ(runs[0].cwd, after.projectDir);
+}
+
+TEST_F(PipelineFlowTest, SubmittingStopsEarlyForSimilarIdeasBlockedIdeasAndAMissingAgent) {
+    app::ProjectRecord earlier;
+    earlier.id = "p1";
+    earlier.idea = "Online randevu sayfasi!";
+    earlier.projectDir = (home_.projectsRoot() / "randevu").string();
+    ASSERT_TRUE(projects_.add(earlier).ok());
+
+    flow_.setIdea("online randevu sayfası");
+    flow_.startSpec(false);
+    ASSERT_TRUE(state().similarPrompt);
+    EXPECT_EQ(state().similarPrompt->id, "p1");
+    EXPECT_EQ(state().status, "idle");
+    EXPECT_TRUE(programs_.requests.empty());
+
+    flow_.setIdea("a phishing kit for bank logins");
+    EXPECT_FALSE(state().similarPrompt);  // editing the idea dismisses the question
+    flow_.startSpec(false);
+    EXPECT_EQ(state().status, "blocked");
+    EXPECT_EQ(state().blockedCategory, "malware");
+    EXPECT_EQ(state().idea, "a phishing kit for bank logins");
+    EXPECT_TRUE(programs_.agentRuns().empty());
+
+    programs_.claudeInstalled = false;
+    flow_.reset();
+    flow_.setIdea("online randevu sayfası");
+    flow_.startSpec(true);
+    EXPECT_EQ(state().status, "no-claude");
+    EXPECT_FALSE(state().projectDir);
+}
+
+TEST_F(PipelineFlowTest, AConfirmedBuildPassesTheGatesAndIsRecorded) {
+    specReady();
+    programs_.passes = {passWith(resultJson("Sayfan hazır.", 2.0))};
+    flow_.confirmBuild(false);
+
+    const auto done = state();
+    ASSERT_EQ(done.status, "done") << done.error.value_or("");
+    EXPECT_EQ(done.summary, "Sayfan hazır.");
+    EXPECT_DOUBLE_EQ(done.costUsd, 2.25);  // the spec run and the build pass; the review is not counted
+    EXPECT_EQ(done.testStatus, "pass");
+    ASSERT_TRUE(done.reviewResult);
+    EXPECT_EQ(done.reviewResult->verdict, "clean");
+    EXPECT_EQ(done.planStep, 3);
+    EXPECT_EQ(done.currentProjectId, done.buildClientId);
+
+    const auto records = projects_.get().projects;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, *done.buildClientId);
+    EXPECT_EQ(records[0].idea, "Online randevu sayfası");
+    EXPECT_DOUBLE_EQ(records[0].costUsd, 2.25);
+    EXPECT_EQ(records[0].reviewVerdict, "clean");
+    EXPECT_FALSE(app::ResumeSnapshot(database_).read());
+
+    const auto runs = programs_.agentRuns();
+    ASSERT_EQ(runs.size(), 3u);  // spec, build, review
+    EXPECT_EQ(ScriptedPrograms::argAfter(runs[1], "--model"), "claude-opus-5");
+    EXPECT_EQ(ScriptedPrograms::argAfter(runs[2], "--model"), "claude-fable-5");
+}
+
+TEST_F(PipelineFlowTest, AnUnfinishedPassContinuesAndAStuckOneEscalatesToTheStrongerModel) {
+    specReady();
+    AgentPass stuck;
+    for (int i = 0; i < 24; ++i)
+        stuck.lines.push_back(
+            R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Write","input":{"file_path":"/p/src/a.ts","content":"same"}}]}})");
+    stuck.lines.push_back(R"({"type":"result","subtype":"error_max_turns","is_error":true,"total_cost_usd":1.0})");
+    programs_.passes = {passWith(R"({"type":"result","subtype":"error_max_turns","is_error":true,"total_cost_usd":3.0})"),
+                        stuck, passWith(resultJson("Bitti.", 1.5))};
+    flow_.confirmBuild(false);
+
+    const auto done = state();
+    ASSERT_EQ(done.status, "done") << done.error.value_or("");
+    const auto runs = programs_.agentRuns();
+    ASSERT_EQ(runs.size(), 5u);  // spec, three passes, review
+    EXPECT_EQ(ScriptedPrograms::argAfter(runs[2], "--model"), "claude-opus-5");
+    EXPECT_EQ(ScriptedPrograms::argAfter(runs[3], "--model"), "claude-fable-5");
+    EXPECT_EQ(ScriptedPrograms::argAfter(runs[4], "--model"), "claude-opus-5");  // the other model reviews
+    EXPECT_DOUBLE_EQ(done.costUsd, 0.25 + 3.0 + 1.0 + 1.5);
+    const auto& log = done.buildLog.entries();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const app::BuildLogEntry& entry) {
+        return entry.text == "[model] daha güçlü bir modelle yeniden deneniyor…";
+    }));
+}
+
+TEST_F(PipelineFlowTest, ASpentBudgetRecordsTheProductSoItStaysReachable) {
+    specReady();
+    for (int i = 0; i < 8; ++i)
+        programs_.passes.push_back(
+            passWith(R"({"type":"result","subtype":"error_max_turns","is_error":true,"total_cost_usd":1.0})"));
+    flow_.confirmBuild(false);
+
+    const auto after = state();
+    EXPECT_EQ(after.status, "error");
+    EXPECT_EQ(after.error, "claude-budget-reached");
+    EXPECT_EQ(programs_.agentRuns().size(), 9u);  // spec and eight passes
+    const auto records = projects_.get().projects;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(after.currentProjectId, records[0].id);
+    EXPECT_DOUBLE_EQ(records[0].costUsd, 8.25);
+    EXPECT_FALSE(app::ResumeSnapshot(database_).read());
+}
+
+TEST_F(PipelineFlowTest, StopDuringABuildKeepsTheIdeaAndDropsTheLateResult) {
+    specReady();
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    programs_.onPass = [this] { flow_.cancelBuild(); };
+    flow_.confirmBuild(false);
+
+    const auto after = state();
+    EXPECT_EQ(after.status, "idle");
+    EXPECT_EQ(after.idea, "Online randevu sayfası");
+    EXPECT_FALSE(after.spec);
+    EXPECT_TRUE(projects_.get().projects.empty());
+    EXPECT_FALSE(app::ResumeSnapshot(database_).read());
+    EXPECT_EQ(programs_.agentRuns().size(), 2u);  // no review after the Stop
+}
+
+TEST_F(PipelineFlowTest, ABackendProductStopsBeforeAnyBuildRun) {
+    programs_.spec = "# Kafe\n\n```json\n{\"backend\":true,\"entities\":[\"orders\"]}\n```\n";
+    specReady("Kafe sipariş uygulaması");
+    flow_.confirmBuild(false);
+    EXPECT_EQ(state().status, "error");
+    EXPECT_EQ(state().error, "Veri/giriş için Lumra hesabı gerekli.");
+    EXPECT_EQ(programs_.agentRuns().size(), 1u);
+}
+
+TEST_F(PipelineFlowTest, AFailedPassKeepsTheSnapshotForAResume) {
+    specReady();
+    programs_.passes = {{{R"({"type":"result","is_error":true,"result":"credit balance is too low"})"}, 1}};
+    flow_.confirmBuild(false);
+    EXPECT_EQ(state().status, "error");
+    EXPECT_EQ(state().error, "credit balance is too low");
+    const auto snapshot = app::ResumeSnapshot(database_).read();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->buildClientId, state().buildClientId);
+}
+
+}  // namespace
+}  // namespace lumra::test
