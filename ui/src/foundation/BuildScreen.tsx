@@ -1,19 +1,20 @@
+import { PipelineScreen } from "../build/PipelineScreen";
 import { ProjectList } from "../workspace/ProjectList";
 import { Footer } from "./Footer";
 import { useT } from "./i18n";
+import { useStore } from "./store";
 
-// The main screen: the product's promise above the place where ideas are built.
+// The main screen: the pipeline's screen for its status, and on the empty
+// idea screen the products built so far.
 export function BuildScreen() {
   const t = useT();
+  const status = useStore("pipeline").status;
   return (
     <>
       <main class="screen" data-testid="build-screen">
-        <header class="hero">
-          <h1 class="hero__brand">{t("meta.title")}</h1>
-          <p class="hero__title">{t("build.title")}</p>
-          <p class="hero__intro">{t("build.intro")}</p>
-        </header>
-        <ProjectList />
+        <p class="hero__brand">{t("meta.title")}</p>
+        <PipelineScreen />
+        {status === "idle" && <ProjectList />}
       </main>
       <Footer />
     </>

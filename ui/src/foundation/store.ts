@@ -5,6 +5,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { invoke, on } from "../bridge/bridge";
 import type { ProjectsState } from "../workspace/projects";
+import { pipelineDefaults, type PipelineState } from "../build/pipelineState";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -35,6 +36,7 @@ export interface StoreStates {
   uiFlags: UiFlagsState;
   aup: AupState;
   projects: ProjectsState;
+  pipeline: PipelineState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -43,6 +45,7 @@ const defaults: StoreStates = {
   uiFlags: { accountOpen: false, discoverOpen: false, supportOpen: false, supportSeen: null, supportAnchor: "" },
   aup: { acceptedVersion: null },
   projects: { projects: [] },
+  pipeline: pipelineDefaults,
 };
 
 interface Mirror<N extends StoreName> {

@@ -1,0 +1,127 @@
+// One idea carried through the whole pipeline by the real executable, the
+// real pinned Claude Code CLI and a scripted model API: typed into the idea
+// screen, specified, confirmed, built, checked with real npm, reviewed and
+// listed. Also a failing first test run that one repair fixes, and a Stop.
+import { after, afterEach, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { LumraApp } from "./lib/app.mjs";
+import { ModelApiFake } from "./lib/model_api.mjs";
+
+// Accepts the usage policy the way the screen does, so the build screen shows.
+async function launch(fake) {
+  const app = await LumraApp.launch({ env: fake.agentEnv() });
+  await app.invoke("aup.accept", {});
+  await app.page.waitForSelector("[data-testid=idea-input]");
+  return app;
+}
+
+const pipelineState = (app) => app.invoke("store.snapshot", { name: "pipeline" });
+
+// Waits for one of `statuses`, remembering every status seen on the way.
+async function waitForStatus(app, statuses, seen = new Set(), limitMs = 120000) {
+  const end = Date.now() + limitMs;
+  while (Date.now() < end) {
+    const state = await pipelineState(app);
+    seen.add(state.status);
+    if (statuses.includes(state.status)) return state;
+    await sleep(150);
+  }
+  throw new Error(`the pipeline never reached ${statuses.join(" or ")}; seen: ${[...seen].join(", ")}`);
+}
+
+async function submitIdea(app, idea) {
+  await app.page.click("[data-testid=idea-input]");
+  await app.page.keyboard.type(idea);
+  await app.page.keyboard.down("Control");
+  await app.page.keyboard.press("Enter");
+  await app.page.keyboard.up("Control");
+}
+
+describe("the build pipeline with the real agent CLI", () => {
+  let fake;
+  let app;
+  before(async () => {
+    fake = await ModelApiFake.start();
+  });
+  after(async () => {
+    await fake?.stop();
+  });
+  afterEach(async () => {
+    await app?.dispose();
+    app = undefined;
+  });
+
+  test("an idea typed on the idea screen becomes a tested, reviewed product in the list", async () => {
+    app = await launch(fake);
+    await submitIdea(app, "Kafem için bir tanıtım sayfası FAKE_PRODUCT");
+
+    const review = await waitForStatus(app, ["review-spec", "error"]);
+    assert.equal(review.status, "review-spec", review.error);
+    assert.ok(review.plan.length > 0);
+    await app.page.waitForSelector("[data-testid=spec-text]");
+    await app.page.click("[data-testid=confirm-build]");
+
+    const seen = new Set();
+    const done = await waitForStatus(app, ["done", "error"], seen);
+    assert.equal(done.status, "done", done.error);
+    assert.ok(seen.has("building"), [...seen].join(", "));
+    assert.equal(done.testStatus, "pass");
+    assert.equal(done.reviewResult.verdict, "clean");
+    assert.ok(done.costUsd > 0);
+    assert.equal(done.planStep, done.plan.length + 1);
+    assert.ok(existsSync(path.join(done.projectDir, "dist", "index.html")));
+
+    const { projects } = await app.invoke("store.snapshot", { name: "projects" });
+    assert.equal(projects.length, 1);
+    assert.equal(projects[0].id, done.currentProjectId);
+    assert.equal(projects[0].testStatus, "pass");
+    assert.equal(projects[0].costUsd, done.costUsd);
+
+    await app.invoke("pipeline.reset", {});
+    const card = await app.page.waitForSelector("[data-testid=project-card]");
+    assert.match(await card.evaluate((node) => node.textContent), /Kafem için bir tanıtım sayfası/);
+  });
+
+  test("a failing first test run is repaired once and the product passes", async () => {
+    app = await launch(fake);
+    await app.invoke("pipeline.setIdea", { idea: "Bir sayaç sayfası FAKE_PRODUCT_FAILTEST" });
+    await app.invoke("pipeline.startSpec", { skipSimilar: true });
+    await waitForStatus(app, ["review-spec"]);
+    await app.invoke("pipeline.confirmBuild", { remote: false });
+
+    const seen = new Set();
+    const done = await waitForStatus(app, ["done", "error"], seen);
+    assert.equal(done.status, "done", done.error);
+    assert.ok(seen.has("healing"), [...seen].join(", "));
+    assert.equal(done.testStatus, "pass");
+  });
+
+  test("Stop during the build leaves the idea, no product and ignores the late result", async () => {
+    app = await launch(fake);
+    const idea = "Durdurulacak bir sayfa FAKE_PRODUCT_SLOW";
+    await app.invoke("pipeline.setIdea", { idea });
+    await app.invoke("pipeline.startSpec", { skipSimilar: true });
+    await waitForStatus(app, ["review-spec"]);
+    await app.invoke("pipeline.confirmBuild", { remote: false });
+    await waitForStatus(app, ["building"]);
+    // Let the agent get going before the Stop.
+    await app.page.waitForFunction(
+      () => document.querySelectorAll("[data-testid=build-details] li").length > 0 ||
+        document.querySelector("[data-testid=build-activity]")?.textContent !== "",
+    );
+    await sleep(1500);
+    await app.page.click("[data-testid=build-stop]");
+    await app.page.click("[data-testid=build-stop-confirm]");
+
+    const stopped = await waitForStatus(app, ["idle"]);
+    assert.equal(stopped.idea, idea);
+    assert.equal(stopped.spec, null);
+    await sleep(3000);
+    assert.equal((await pipelineState(app)).status, "idle");
+    const { projects } = await app.invoke("store.snapshot", { name: "projects" });
+    assert.deepEqual(projects, []);
+  });
+});

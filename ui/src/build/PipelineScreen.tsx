@@ -1,0 +1,66 @@
+import { useT } from "../foundation/i18n";
+import { useStore } from "../foundation/store";
+import { BlockedScreen } from "./BlockedScreen";
+import { BuildingScreen } from "./BuildingScreen";
+import { DoneScreen } from "./DoneScreen";
+import { ErrorScreen } from "./ErrorScreen";
+import { gatedStatuses } from "./gates";
+import { GatesStrip } from "./GatesStrip";
+import { IdleScreen } from "./IdleScreen";
+import { InterruptedScreen } from "./InterruptedScreen";
+import { NoClaudeScreen } from "./NoClaudeScreen";
+import { NoNodeScreen } from "./NoNodeScreen";
+import type { PipelineState } from "./pipelineState";
+import { ReviewSpecScreen } from "./ReviewSpecScreen";
+import { WorkingScreen } from "./WorkingScreen";
+import "./pipeline.css";
+
+function StatusScreen({ state }: { state: PipelineState }) {
+  switch (state.status) {
+    case "idle":
+      return <IdleScreen state={state} />;
+    case "checking":
+      return <WorkingScreen textKey="build.checking" />;
+    case "spec":
+      return <WorkingScreen textKey="build.spec.preparing" />;
+    case "review-spec":
+      return <ReviewSpecScreen state={state} />;
+    case "building":
+    case "healing":
+      return <BuildingScreen state={state} />;
+    case "testing":
+      return <WorkingScreen textKey="build.test.checking" />;
+    case "reviewing":
+      return <WorkingScreen textKey="build.review.checking" />;
+    case "done":
+      return <DoneScreen state={state} />;
+    case "error":
+      return <ErrorScreen state={state} />;
+    case "interrupted":
+      return <InterruptedScreen />;
+    case "blocked":
+      return <BlockedScreen category={state.blockedCategory} />;
+    case "no-claude":
+      return <NoClaudeScreen />;
+    case "no-node":
+      return <NoNodeScreen />;
+  }
+}
+
+// The build screen for the pipeline's status. Every screen after the idea
+// screen ends with the gates strip where the build's checks are under way,
+// and with the Claude Code version once it is known.
+export function PipelineScreen() {
+  const t = useT();
+  const state = useStore("pipeline");
+
+  return (
+    <div class="pipeline-screen" data-testid="pipeline-screen" data-status={state.status}>
+      <StatusScreen state={state} />
+      {gatedStatuses.includes(state.status) && <GatesStrip status={state.status} />}
+      {state.status !== "idle" && state.claudeVersion && (
+        <p class="pipeline-version">{t("build.version", { version: state.claudeVersion })}</p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,139 @@
+// The "pipeline" store as the host serves it: the one state of the idea-to-
+// product machine that every build screen renders. Members the screens do not
+// read yet are listed too, so the type says what the snapshot holds.
+
+export type PipelineStatus =
+  | "idle"
+  | "checking"
+  | "spec"
+  | "review-spec"
+  | "building"
+  | "testing"
+  | "healing"
+  | "reviewing"
+  | "done"
+  | "error"
+  | "interrupted"
+  | "blocked"
+  | "no-claude"
+  | "no-node";
+
+export type ProjectType = "web" | "mobile" | "game" | "site";
+export type BuildQuality = "standard" | "best";
+export type Feasibility = "full" | "partial" | "no";
+
+export interface SimilarPrompt {
+  id: string;
+  idea: string;
+  score: number;
+}
+
+// One line of the build details list; only a "message" carries its own text.
+export interface BuildLogEntry {
+  kind: "message" | "edit" | "create" | "run" | "search" | "plan";
+  text?: string;
+  path?: string;
+  label?: string;
+}
+
+export interface ReviewResult {
+  verdict: string;
+  summary: string;
+  severity: string | null;
+}
+
+export interface PipelineState {
+  status: PipelineStatus;
+  phaseMode: "build" | "iterate";
+  runLane: "build" | "iterate" | null;
+  idea: string;
+  similarPrompt: SimilarPrompt | null;
+  projectType: ProjectType | null;
+  referenceImages: string[];
+  brandImages: string[];
+  referenceUrl: string;
+  buildQuality: BuildQuality;
+  projectDir: string | null;
+  spec: string | null;
+  feasibility: Feasibility;
+  feasibilityNote: string;
+  plan: string[];
+  planStep: number;
+  summary: string | null;
+  costUsd: number;
+  claudeVersion: string | null;
+  error: string | null;
+  currentProjectId: string | null;
+  buildClientId: string | null;
+  decisionClientId: string | null;
+  buildActivityKey: string | null;
+  // Milliseconds since the epoch.
+  buildStartedAt: number | null;
+  buildLog: BuildLogEntry[];
+  buildPid: number | null;
+  testStatus: string | null;
+  testDetail: string | null;
+  regressionSignal: string | null;
+  reviewResult: ReviewResult | null;
+  hasBackend: boolean;
+  hasStorage: boolean;
+  hasPayments: boolean;
+  isPwa: boolean;
+  isMultiplayer: boolean;
+  isAdmin: boolean;
+  features: { name: string; status: string }[];
+  changelog: string | null;
+  blockedCategory: string | null;
+  disclosureCategory: string | null;
+  deployStatus: string;
+  deployUrl: string | null;
+  // The change request last started, when the host reports it: an error
+  // screen offers to resume it only for the folder it ran in.
+  lastIterate?: { projectDir: string } | null;
+}
+
+export const pipelineDefaults: PipelineState = {
+  status: "idle",
+  phaseMode: "build",
+  runLane: null,
+  idea: "",
+  similarPrompt: null,
+  projectType: null,
+  referenceImages: [],
+  brandImages: [],
+  referenceUrl: "",
+  buildQuality: "standard",
+  projectDir: null,
+  spec: null,
+  feasibility: "full",
+  feasibilityNote: "",
+  plan: [],
+  planStep: 0,
+  summary: null,
+  costUsd: 0,
+  claudeVersion: null,
+  error: null,
+  currentProjectId: null,
+  buildClientId: null,
+  decisionClientId: null,
+  buildActivityKey: null,
+  buildStartedAt: null,
+  buildLog: [],
+  buildPid: null,
+  testStatus: null,
+  testDetail: null,
+  regressionSignal: null,
+  reviewResult: null,
+  hasBackend: false,
+  hasStorage: false,
+  hasPayments: false,
+  isPwa: false,
+  isMultiplayer: false,
+  isAdmin: false,
+  features: [],
+  changelog: null,
+  blockedCategory: null,
+  disclosureCategory: null,
+  deployStatus: "idle",
+  deployUrl: null,
+};
