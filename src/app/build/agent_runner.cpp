@@ -247,17 +247,17 @@ RunResult AgentRunner::runStreamedWith(const AgentRunOptions& options, const Pro
         std::vector<std::string> out;
         std::deque<std::string> errTail;
 
-        const auto onLine = [&](OutputStream stream, std::string_view line) {
+        const auto onLine = [&](OutputStream stream, std::string_view line, bool lastInBatch) {
             if (stream == OutputStream::Stderr) {
                 errTail.emplace_back(line);
                 if (errTail.size() > kStderrWindow) errTail.pop_front();
-                if (onProgress) onProgress({std::nullopt, line, stream, nullptr});
+                if (onProgress) onProgress({std::nullopt, line, stream, nullptr, lastInBatch});
                 return;
             }
             out.emplace_back(line);
             const auto event = parseStreamLine(line);
             const StreamEvent* parsed = event.ok() ? &event.value() : nullptr;
-            if (onProgress) onProgress({parsed ? activityOf(*parsed) : std::nullopt, line, stream, parsed});
+            if (onProgress) onProgress({parsed ? activityOf(*parsed) : std::nullopt, line, stream, parsed, lastInBatch});
             if (detector && parsed) detector->feed(*parsed);
         };
         const auto code = app::runStreamed(processes_, requestFor(options, OutputFormat::StreamJson), onLine, onStarted);

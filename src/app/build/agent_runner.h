@@ -84,6 +84,9 @@ struct RunProgress {
     std::string_view line;
     OutputStream stream = OutputStream::Stdout;
     const StreamEvent* event = nullptr;  // standard output lines that parsed
+    // The last line of one read of the output: lines that came together end
+    // here, so a handler may gather them and act once.
+    bool lastInBatch = true;
 };
 using ProgressHandler = std::function<void(const RunProgress&)>;
 

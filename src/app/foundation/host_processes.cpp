@@ -44,7 +44,7 @@ Result<int> runStreamed(const HostProcesses& processes, const CommandRequest& re
     OutputHandlers handlers;
     handlers.lines = [shared, onLine](OutputStream stream, std::span<const std::string_view> lines) {
         std::lock_guard lock(shared->lineMutex);
-        for (const auto line : lines) onLine(stream, line);
+        for (std::size_t i = 0; i < lines.size(); ++i) onLine(stream, lines[i], i + 1 == lines.size());
     };
     handlers.exit = [shared](int code) {
         std::lock_guard lock(shared->exitMutex);

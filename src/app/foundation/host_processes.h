@@ -61,9 +61,11 @@ Result<CommandOutput> runCommand(const HostProcesses& processes, const CommandRe
 
 // Runs a program with its output delivered line by line, one line at a time
 // and never two at once (the handler needs no lock), and waits for its end.
-// `onStarted` receives the process id as soon as the program runs, so a
-// caller can end it from another thread. Answers the exit code.
-using LineHandler = std::function<void(OutputStream stream, std::string_view line)>;
+// `lastInBatch` marks the last line of what one read gave, so a handler
+// that gathers lines knows when to pass them on. `onStarted` receives the
+// process id as soon as the program runs, so a caller can end it from another
+// thread. Answers the exit code.
+using LineHandler = std::function<void(OutputStream stream, std::string_view line, bool lastInBatch)>;
 Result<int> runStreamed(const HostProcesses& processes, const CommandRequest& request, const LineHandler& onLine,
                         const std::function<void(int pid)>& onStarted = {});
 

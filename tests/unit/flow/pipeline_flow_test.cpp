@@ -57,6 +57,8 @@ public:
     // Called when a build pass starts, before it reports (a test may press
     // Stop there).
     std::function<void()> onPass;
+    // Called when an npm command starts (the checks).
+    std::function<void()> onNpm;
 
     app::HostProcesses processes() {
         app::HostProcesses processes;
@@ -73,6 +75,7 @@ public:
             record(request);
             std::vector<std::string> lines{"ok"};
             int code = 0;
+            if (request.program == "npm" && onNpm) onNpm();
             if (request.program == "claude") {
                 if (onPass) onPass();
                 std::lock_guard lock(mutex_);
@@ -283,6 +286,22 @@ TEST_F(PipelineFlowTest, StopDuringABuildKeepsTheIdeaAndDropsTheLateResult) {
     EXPECT_TRUE(projects_.get().projects.empty());
     EXPECT_FALSE(app::ResumeSnapshot(database_).read());
     EXPECT_EQ(programs_.agentRuns().size(), 2u);  // no review after the Stop
+}
+
+TEST_F(PipelineFlowTest, StopWhileTheProductIsTestedEndsTheChecksWithoutAReview) {
+    specReady();
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    programs_.onNpm = [this] {
+        programs_.onNpm = {};
+        EXPECT_EQ(state().status, "testing");
+        flow_.cancelBuild();
+    };
+    flow_.confirmBuild(false);
+
+    EXPECT_EQ(state().status, "idle");
+    EXPECT_EQ(state().idea, "Online randevu sayfası");
+    EXPECT_TRUE(projects_.get().projects.empty());
+    EXPECT_EQ(programs_.agentRuns().size(), 2u);  // spec and build: no review
 }
 
 TEST_F(PipelineFlowTest, ABackendProductStopsBeforeAnyBuildRun) {

@@ -29,9 +29,9 @@ function StatusScreen({ state }: { state: PipelineState }) {
     case "healing":
       return <BuildingScreen state={state} />;
     case "testing":
-      return <WorkingScreen textKey="build.test.checking" />;
+      return <WorkingScreen textKey="build.test.checking" stoppable />;
     case "reviewing":
-      return <WorkingScreen textKey="build.review.checking" />;
+      return <WorkingScreen textKey="build.review.checking" stoppable />;
     case "done":
       return <DoneScreen state={state} />;
     case "error":

@@ -1,9 +1,12 @@
 import { useT } from "../foundation/i18n";
 import { Spinner } from "./Spinner";
+import { StopBuildButton } from "./StopBuildButton";
 
 // A step with nothing to decide: checking the tools, writing the
-// specification, testing, reviewing. Only what is happening is shown.
-export function WorkingScreen({ textKey }: { textKey: string }) {
+// specification, testing, reviewing. Only what is happening is shown; the
+// checks of a build (testing, reviewing) can run for minutes, so they can be
+// stopped like the build itself.
+export function WorkingScreen({ textKey, stoppable = false }: { textKey: string; stoppable?: boolean }) {
   const t = useT();
   return (
     <section class="pipeline-working" data-testid="pipeline-working">
@@ -11,6 +14,11 @@ export function WorkingScreen({ textKey }: { textKey: string }) {
         <Spinner />
         {t(textKey)}
       </p>
+      {stoppable && (
+        <div class="pipeline-actions">
+          <StopBuildButton />
+        </div>
+      )}
     </section>
   );
 }

@@ -119,19 +119,30 @@ void PipelineFlow::fail(const Run& run, std::string error) {
 }
 
 ProgressHandler PipelineFlow::progressFor(const Run& run) {
-    return [this, run](const RunProgress& progress) {
-        const auto step = planStepOf(progress.line);
-        std::optional<BuildLogEntry> entry;
-        if (progress.event) entry = buildLogEntryOf(*progress.event);
-        if (!progress.activity && !step && !entry) return;
+    // What the lines of one read changed, applied in one store update when
+    // the read's last line has been seen: a flood of agent output then costs
+    // a few updates a second, not one per line.
+    struct Pending {
+        std::optional<ActivityKey> activity;
+        std::optional<int> step;
+        std::vector<BuildLogEntry> entries;
+    };
+    auto pending = std::make_shared<Pending>();
+    return [this, run, pending](const RunProgress& progress) {
+        if (progress.activity) pending->activity = progress.activity;
+        if (const auto step = planStepOf(progress.line)) pending->step = std::max(pending->step.value_or(0), *step);
+        if (progress.event)
+            if (auto entry = buildLogEntryOf(*progress.event)) pending->entries.push_back(std::move(*entry));
+        if (!progress.lastInBatch || (!pending->activity && !pending->step && pending->entries.empty())) return;
         updateIfCurrent(run, [&](PipelineState& state) {
-            if (progress.activity) state.buildActivityKey = std::string(activityKeyName(*progress.activity));
-            if (step && !state.plan.empty()) {
-                const int shown = std::min(*step, static_cast<int>(state.plan.size()));
+            if (pending->activity) state.buildActivityKey = std::string(activityKeyName(*pending->activity));
+            if (pending->step && !state.plan.empty()) {
+                const int shown = std::min(*pending->step, static_cast<int>(state.plan.size()));
                 state.planStep = std::max(state.planStep, shown);
             }
-            if (entry) state.buildLog.add(std::move(*entry));
+            for (auto& entry : pending->entries) state.buildLog.add(std::move(entry));
         });
+        *pending = Pending{};
     };
 }
 

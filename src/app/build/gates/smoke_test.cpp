@@ -96,7 +96,7 @@ Step runNpm(const HostProcesses& processes, const std::filesystem::path& folder,
     Step step;
     auto watchdog = std::make_unique<Watchdog>(processes, clock, limit, stop);
     step.code = runStreamed(
-        processes, request, [&step](OutputStream, std::string_view line) { step.tail.add(line); },
+        processes, request, [&step](OutputStream, std::string_view line, bool) { step.tail.add(line); },
         [&watchdog](int pid) { watchdog->watch(pid); });
     step.timedOut = watchdog->timedOut();
     step.stopped = !step.timedOut && stop.stop_requested();
