@@ -131,7 +131,11 @@ StandInOutcome CloudStandIn::outcomeFor(const RecordedRequest& request) {
     {
         std::lock_guard lock(mutex_);
         received_.push_back(request);
-        const auto chosen = chosen_.find({request.method, request.path});
+        // Answers chosen for this exact path, else for its endpoint's pattern
+        // ("/api/decisions/:id"), when a test cannot know the path in advance.
+        auto chosen = chosen_.find({request.method, request.path});
+        if (chosen == chosen_.end())
+            if (const auto* endpoint = endpointFor(request)) chosen = chosen_.find({request.method, endpoint->path});
         if (chosen != chosen_.end() && !chosen->second.empty()) {
             auto& queue = chosen->second;
             StandInOutcome next = queue.front();

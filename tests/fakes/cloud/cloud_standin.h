@@ -85,7 +85,9 @@ public:
     std::string baseUrl() const;
 
     // The next requests to `method` `path` get `outcomes` in turn; the last
-    // one keeps answering after that.
+    // one keeps answering after that. `path` may be an endpoint's pattern
+    // ("/api/decisions/:id"): it then answers every path of that endpoint
+    // that has no answers of its own.
     void answer(const std::string& method, const std::string& path, std::vector<StandInOutcome> outcomes);
     void answer(const std::string& method, const std::string& path, StandInOutcome outcome);
 

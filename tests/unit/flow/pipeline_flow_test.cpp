@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "cloud_fixture.h"
 #include "support/temp_home.h"
 
 #include <fstream>
@@ -119,17 +120,24 @@ private:
     mutable std::mutex mutex_;
 };
 
+// The cloud service's stand-in, listening.
+app::CloudService startedCloud(fakes::CloudStandIn& standIn) {
+    EXPECT_TRUE(standIn.start().ok());
+    return app::CloudService::create(standIn.baseUrl()).value();
+}
+
 class PipelineFlowTest : public ::testing::Test {
 protected:
     PipelineFlowTest()
         : database_(home_.path() / "state.db"),
           projects_(database_),
           session_(database_),
-          cloud_(app::CloudService::create("http://127.0.0.1:9").value()),
+          cloud_(startedCloud(standIn_)),
           agent_(programs_.processes(), [] { return app::EnvironmentAdditions{}; }),
           flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
                                       programs_.processes(), [] { return std::string("tr"); }, [] { return false; },
-                                      [](std::function<void()> work) { work(); }, [] { return std::int64_t{1000}; }}) {}
+                                      [](std::function<void()> work) { work(); }, [] { return std::int64_t{1000}; },
+                                      clock_}) {}
 
     app::PipelineState state() const { return pipeline_.get(); }
 
@@ -144,6 +152,8 @@ protected:
 
     TempHome home_;
     ScriptedPrograms programs_;
+    SkippingClock clock_;  // the approval polling's pauses end at once
+    fakes::CloudStandIn standIn_;
     app::KeyValueStore database_;
     app::PipelineStore pipeline_;
     app::ProjectRegistry projects_;
@@ -302,6 +312,27 @@ TEST_F(PipelineFlowTest, StopWhileTheProductIsTestedEndsTheChecksWithoutAReview)
     EXPECT_EQ(state().idea, "Online randevu sayfası");
     EXPECT_TRUE(projects_.get().projects.empty());
     EXPECT_EQ(programs_.agentRuns().size(), 2u);  // spec and build: no review
+}
+
+TEST_F(PipelineFlowTest, APhoneApprovalStartsTheBuild) {
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
+    // The phone answers on the second poll.
+    standIn_.answer("GET", "/api/decisions/:id", {fakes::decisionAnswer("pending"), fakes::decisionAnswer("approved")});
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    flow_.setIdea("Online randevu sayfası");
+    flow_.startSpec(false);  // polling runs on the spot here, and so does the build it starts
+
+    EXPECT_EQ(state().status, "done") << state().error.value_or("");
+    const auto posts = [&](const std::string& method) {
+        std::vector<fakes::RecordedRequest> found;
+        for (const auto& request : standIn_.requests())
+            if (request.method == method && request.path.starts_with("/api/decisions")) found.push_back(request);
+        return found;
+    };
+    ASSERT_EQ(posts("POST").size(), 1u);
+    EXPECT_EQ(posts("GET").size(), 2u);
+    EXPECT_TRUE(posts("PATCH").empty());  // approved on the phone: nothing to settle
+    EXPECT_EQ(projects_.get().projects.size(), 1u);
 }
 
 TEST_F(PipelineFlowTest, ABackendProductStopsBeforeAnyBuildRun) {
