@@ -195,8 +195,10 @@ void PipelineFlow::reset() {
     }
     if (pid) services_.agent.kill(*pid);
     stopApprovalPolling();
-    if (pendingDecision) decisions_.settle(*pendingDecision, DecisionAnswer::Cancelled);
     snapshot_.remove();
+    // The view's reset must not wait for the network.
+    if (pendingDecision)
+        services_.background([this, id = *pendingDecision] { decisions_.settle(id, DecisionAnswer::Cancelled); });
 }
 
 void PipelineFlow::startApprovalPolling(std::string decisionId) {
