@@ -8,6 +8,7 @@ import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp } from "./lib/app.mjs";
+import { loadComponents } from "./lib/view_components.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = (locale) => JSON.parse(readFileSync(path.join(here, "../../resources/i18n", `${locale}.json`), "utf8"));
@@ -132,8 +133,7 @@ describe("similar-idea box", () => {
   let app;
   before(async () => {
     app = await LumraApp.launch();
-    const { build } = await import(path.join(here, "../../ui/node_modules/esbuild/lib/main.js"));
-    const bundled = await build({
+    await loadComponents(app.page, {
       stdin: {
         contents: `
           import { h, render } from "preact";
@@ -151,16 +151,7 @@ describe("similar-idea box", () => {
         resolveDir: path.join(here, "../../ui/src/workspace"),
         loader: "tsx",
       },
-      bundle: true,
-      write: false,
-      format: "iife",
-      jsx: "automatic",
-      jsxImportSource: "preact",
-      nodePaths: [path.join(here, "../../ui/node_modules")],
-      loader: { ".css": "empty" },
-      logLevel: "error",
     });
-    await app.page.evaluate(bundled.outputFiles[0].text);
   });
   after(async () => app?.dispose());
 

@@ -7,6 +7,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp } from "./lib/app.mjs";
+import { loadComponents } from "./lib/view_components.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = (locale) => JSON.parse(readFileSync(path.join(here, "../../resources/i18n", `${locale}.json`), "utf8"));
@@ -195,19 +196,7 @@ describe("shared view components", () => {
   let app;
   before(async () => {
     app = await LumraApp.launch();
-    const { build } = await import(path.join(here, "../../ui/node_modules/esbuild/lib/main.js"));
-    const bundled = await build({
-      entryPoints: [path.join(here, "fixtures/view_components.tsx")],
-      bundle: true,
-      write: false,
-      format: "iife",
-      jsx: "automatic",
-      jsxImportSource: "preact",
-      nodePaths: [path.join(here, "../../ui/node_modules")],
-      loader: { ".css": "empty" },
-      logLevel: "error",
-    });
-    await app.page.evaluate(bundled.outputFiles[0].text);
+    await loadComponents(app.page, { entryPoints: [path.join(here, "fixtures/view_components.tsx")] });
   });
   after(async () => app?.dispose());
 
