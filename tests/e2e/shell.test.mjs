@@ -100,19 +100,30 @@ describe("closing the window", () => {
       const { pid, grandchild } = await app.page.evaluate(
         () =>
           new Promise((resolve, reject) => {
+            // The first output line can arrive before the call's own answer, so
+            // both are awaited before the tree is looked at.
             let pid;
+            let grandchild;
+            const settle = () => {
+              if (pid !== undefined && grandchild !== undefined) resolve({ pid, grandchild });
+            };
             window.__lumra
               .invoke("exec_streamed", {
                 program: "sh",
                 args: ["-c", "sleep 300 & echo $!; wait"],
                 onEvent: (event) => {
-                  if (event.kind === "stdout") resolve({ pid, grandchild: Number(event.line) });
+                  if (event.kind === "stdout") {
+                    grandchild = Number(event.line);
+                    settle();
+                  }
                 },
               })
-              .then((id) => (pid = id), reject);
+              .then((id) => {
+                pid = id;
+                settle();
+              }, reject);
           }),
       );
-      await waitFor(async () => pid !== undefined, "the pid");
       assert.ok(alive(pid) && alive(grandchild));
       app.page.evaluate(() => window.close()).catch(() => {});
       const exit = await app.exited;
