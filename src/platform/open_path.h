@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "common/result.h"
 
@@ -13,5 +14,10 @@ namespace lumra::platform {
 // its end. When the opener cannot be started, the error is its name and the
 // system's text.
 Status openWithDefaultProgram(const std::filesystem::path& path);
+
+// Opens an http or https address in the default browser, the same way. Any
+// other scheme, and an address with spaces or control characters, is
+// refused: the opener would hand it to whatever program claims it.
+Status openInBrowser(const std::string& url);
 
 }  // namespace lumra::platform

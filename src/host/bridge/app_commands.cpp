@@ -11,7 +11,7 @@
 namespace lumra::host {
 
 AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService,
-                         app::HostProcesses processes)
+                         app::HostProcesses processes, app::AccountHost accountHost, app::ClaudeCodeInstaller installer)
     : database(std::move(db)),
       preferences(*database),
       usagePolicy(*database),
@@ -21,6 +21,10 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
       teardownQueue(*database),
       teardownDrain(teardownQueue, session, cloud, http),
       agent(processes, [this] { return app::agentEnvironment(app::sessionData(session.get()), cloud); }),
+      accountActions(app::AccountContext{account, session, uiFlags, cloud, http, std::move(accountHost),
+                                         [this](std::function<void()> work) { background.post(std::move(work)); }}),
+      claudeSetup(account, std::move(installer), [processes] { return app::detectClaudeCode(processes); },
+                  [] { return wallClockMillis(); }),
       flow(app::PipelineServices{pipeline, projects, session, cloud, http, *database, agent, std::move(processes),
                                  [this] { return preferences.get().locale; },
                                  [this] { return preferences.get().telemetryConsent; },
@@ -41,11 +45,15 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
     app::hydrateSession(session, credentials, cloud, http, runner);
     runner([this] { teardownDrain.drainTeardownQueue(); });
     drainOnSignIn = app::drainTeardownQueueOnSignIn(session, teardownDrain, runner);
+    accountActions.watch();
+    runner([this] { accountActions.refreshBalance(); });
 }
 
 void AppServices::shutdown() {
     flow.shutdown();
     drainOnSignIn.reset();
+    accountActions.stopWatching();
+    claudeSetup.cancelInstall();
     http.cancelAll();
     (void)background.waitUntilIdle(std::chrono::seconds(5));
 }
@@ -60,6 +68,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "session") return app.session.snapshot();
                     if (name == "projects") return app.projectList.snapshot();
                     if (name == "pipeline") return app.pipeline.snapshot();
+                    if (name == "account") return app.account.snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -129,6 +138,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     return Json(nullptr);
                 }});
     registerPipelineCommands(bridge, app);
+    registerAccountCommands(bridge, app);
 }
 
 }  // namespace lumra::host

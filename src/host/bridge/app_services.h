@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "app/account/account_actions.h"
+#include "app/account/account_host.h"
+#include "app/account/account_store.h"
+#include "app/account/claude_setup.h"
 #include "app/account/usage_policy_store.h"
 #include "app/build/agent_runner.h"
 #include "app/build/flow/pipeline_flow.h"
@@ -27,8 +31,11 @@ namespace lumra::host {
 // The app layer's state as the bridge serves it: the database, the stores
 // built on it and the cloud client. Lives as long as the application.
 struct AppServices {
-    // `processes` runs the agent and the other programs of product work.
-    AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService, app::HostProcesses processes);
+    // `processes` runs the agent and the other programs of product work;
+    // `accountHost` and `installer` are the vault, the browser and the
+    // Claude Code installer the account works with.
+    AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService, app::HostProcesses processes,
+                app::AccountHost accountHost, app::ClaudeCodeInstaller installer);
 
     std::unique_ptr<app::KeyValueStore> database;
     app::PreferencesStore preferences;
@@ -45,6 +52,9 @@ struct AppServices {
     app::AgentRunner agent;
     WorkerPool background;  // cloud requests started by the app layer itself
     app::Subscription drainOnSignIn;
+    app::AccountStore account;
+    app::AccountActions accountActions;
+    app::ClaudeSetup claudeSetup;
     // Asks the questions of a product's removal; the shell sets it to its
     // native dialog. Called on a worker thread.
     app::RemovalConfirmer confirmRemoval;
@@ -61,7 +71,7 @@ struct AppServices {
     // Reads the stored credentials into the session, then, in the
     // background, fetches the cloud configuration and works through the
     // teardown queue; the queue is worked through again whenever a token
-    // arrives.
+    // arrives, and the balance follows the sign-in and the account panel.
     void startSession(const app::SessionCredentials& credentials);
 
     // Before the application ends: no more drains on sign-in, requests under

@@ -25,6 +25,9 @@ struct AppServices;
 
 // store.snapshot and the actions of the app stores ("preferences.setTheme", ...).
 void registerAppCommands(Bridge& bridge, AppServices& app);
+// Connecting the AI key and the cloud account, the balance, and setting up
+// Claude Code ("account.saveKey", "account.installClaudeCode", ...).
+void registerAccountCommands(Bridge& bridge, AppServices& app);
 // The build pipeline's actions and what its screens ask (error texts, the
 // catalogue, the connection test); part of registerAppCommands.
 void registerPipelineCommands(Bridge& bridge, AppServices& app);

@@ -64,32 +64,40 @@ std::string readAll(platform::PipeEnd& pipe) {
     return all;
 }
 
-// Ends the child's tree once `limit` has passed, unless stopped first. A
-// watchdog that fires just as the child ends is harmless: once the child has
-// been released its signals reach nothing, not even a process reusing the id.
-std::jthread startWatchdog(std::shared_ptr<platform::ChildProcess> child, std::chrono::milliseconds limit,
-                           std::atomic<bool>& fired) {
-    return std::jthread([child = std::move(child), limit, &fired](std::stop_token stop) {
+// Ends the child's tree once `limit` has passed or `cancel` is requested,
+// unless stopped first; `fired` and `cancelled` say which. A watchdog that
+// fires just as the child ends is harmless: once the child has been released
+// its signals reach nothing, not even a process reusing the id.
+std::jthread startWatchdog(std::shared_ptr<platform::ChildProcess> child, std::optional<std::chrono::milliseconds> limit,
+                           std::stop_token cancel, std::atomic<bool>& fired, std::atomic<bool>& cancelled) {
+    return std::jthread([child = std::move(child), limit, cancel, &fired, &cancelled](std::stop_token stop) {
         std::mutex mutex;
         std::condition_variable_any wake;
+        std::stop_callback onCancel(cancel, [&] {
+            std::lock_guard lock(mutex);
+            wake.notify_all();
+        });
         std::unique_lock lock(mutex);
-        wake.wait_for(lock, stop, limit, [] { return false; });
+        const auto asked = [&cancel] { return cancel.stop_requested(); };
+        const bool cancelledNow = limit ? wake.wait_for(lock, stop, *limit, asked) : wake.wait(lock, stop, asked);
         if (stop.stop_requested()) return;
-        fired = true;
+        (cancelledNow ? cancelled : fired) = true;
         child->endTree(kEndGrace);
     });
 }
 
 }  // namespace
 
-Result<ExecResult> ProcessRunner::exec(const ExecRequest& request, std::optional<std::chrono::milliseconds> timeLimit) {
+Result<ExecResult> ProcessRunner::exec(const ExecRequest& request, std::optional<std::chrono::milliseconds> timeLimit,
+                                       std::stop_token cancel) {
     auto launched = launch(request);
     if (!launched) return fail(launched.error());
     auto child = std::move(launched).value();
     if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
     std::atomic<bool> timedOut = false;
+    std::atomic<bool> cancelled = false;
     std::jthread watchdog;
-    if (timeLimit) watchdog = startWatchdog(child, *timeLimit, timedOut);
+    if (timeLimit || cancel.stop_possible()) watchdog = startWatchdog(child, timeLimit, cancel, timedOut, cancelled);
 
     auto errPipe = child->takeStderr();
     std::string errBytes;
@@ -106,6 +114,7 @@ Result<ExecResult> ProcessRunner::exec(const ExecRequest& request, std::optional
         watchdog.join();
     }
     result.timedOut = timedOut;
+    result.cancelled = cancelled;
     result.stdoutText = toUtf8Lossy(outBytes);
     result.stderrText = toUtf8Lossy(errBytes);
     return result;

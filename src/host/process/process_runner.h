@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,8 @@ struct ExecResult {
     std::string stdoutText;  // UTF-8, invalid sequences replaced by U+FFFD
     std::string stderrText;
     int code = -1;
-    bool timedOut = false;  // the time limit of exec passed and the tree was ended
+    bool timedOut = false;   // the time limit of exec passed and the tree was ended
+    bool cancelled = false;  // exec was asked to stop and the tree was ended
 };
 
 enum class StreamKind { Stdout, Stderr };
@@ -49,9 +51,11 @@ class ProcessRunner {
 public:
     // Runs the program to its end; a non-zero code is not an error here.
     // With a time limit, a program still running when it passes is ended with
-    // its whole tree, and the result says so.
+    // its whole tree, and the result says so; the same happens as soon as
+    // `cancel` is requested.
     Result<ExecResult> exec(const ExecRequest& request,
-                            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
+                            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
+                            std::stop_token cancel = {});
 
     // Starts the program and answers its process id at once; its output
     // reaches `sink`.

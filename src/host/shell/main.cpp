@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/bridge/account_host.h"
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
 #include "host/process/app_processes.h"
@@ -19,7 +20,6 @@
 #include "host/shell/single_instance.h"
 #include "host/shell/store_events.h"
 #include "host/shell/web_bridge.h"
-#include "host/files/credential_store.h"
 #include "host/startup/app_config.h"
 #include "host/startup/cloud_address.h"
 #include "host/startup/deep_link.h"
@@ -56,7 +56,9 @@ int run(int argc, char** argv) {
     auto cloud = app::CloudService::create(cloudBaseUrl());
     if (!cloud) throw std::runtime_error("the cloud address is not usable: " + cloud.error());
     auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier), std::move(cloud).value(),
-                                                  appProcesses(services->processes));
+                                                  appProcesses(services->processes),
+                                                  appAccountHost(services->credentials),
+                                                  appClaudeCodeInstaller(services->processes));
     appState->initialiseLanguage(QLocale::system().name().toStdString());
 
     WebBridge webBridge;
@@ -69,8 +71,16 @@ int run(int argc, char** argv) {
     storeEvents.watch("session", appState->session);
     storeEvents.watch("projects", appState->projectList);
     storeEvents.watch("pipeline", appState->pipeline);
-    appState->startSession({[&] { return readCredential(services->credentials, kLumraTokenName); },
-                            [&] { return readCredential(services->credentials, kAnthropicKeyName); }});
+    storeEvents.watch("account", appState->account);
+    appState->startSession(appCredentialReads(services->credentials));
+    // A returning sign-in link is checked against the sign-in under way; saving
+    // its token may wait on the keyring, so it is done in the background.
+    const auto handleLink = [&appState](const std::string& link) {
+        appState->background.post([&appState, link] { (void)appState->accountActions.handleAuthLink(link); });
+    };
+    std::vector<std::string> startArguments;
+    for (const auto& argument : app.arguments().mid(1)) startArguments.push_back(argument.toStdString());
+    if (auto link = firstDeepLink(startArguments)) handleLink(*link);
 
     MainWindow window(webBridge);
     appState->confirmRemoval = nativeRemovalConfirmer(webBridge, window, appState->preferences);
@@ -81,7 +91,10 @@ int run(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&](const QStringList& arguments) {
         std::vector<std::string> args;
         for (const auto& argument : arguments) args.push_back(argument.toStdString());
-        if (auto link = firstDeepLink(args)) webBridge.emitHostEvent("deep-link-url", *link);
+        if (auto link = firstDeepLink(args)) {
+            webBridge.emitHostEvent("deep-link-url", *link);
+            handleLink(*link);
+        }
         window.bringToFront();
     });
 

@@ -57,21 +57,24 @@ Result<ExecResult> install_claude_code(ProcessRunner& runner, const ClaudeCodeIn
                           {"install", "--global", "--prefix", prefix.string(), "--no-audit", "--no-fund",
                            std::string(kPackage) + "@" + install.version},
                           {}, {}, {}};
-    auto installed = runner.exec(npm, deadline.remaining());
+    auto installed = runner.exec(npm, deadline.remaining(), install.cancel);
     if (!installed) return fail(installed.error());
     ExecResult result = std::move(installed).value();
 
     const auto claude = prefix / "bin" / "claude";
-    if (result.code == 0 && !result.timedOut &&
+    if (result.code == 0 && !result.timedOut && !result.cancelled &&
         !runsVersionCheck(runner, claude, std::min(deadline.remaining(), kVersionCheckLimit))) {
         const auto script = prefix / "lib" / "node_modules" / kPackage / "install.cjs";
-        auto placed = runner.exec(ExecRequest{"node", {script.string()}, {}, {}, {}}, deadline.remaining());
+        auto placed =
+            runner.exec(ExecRequest{"node", {script.string()}, {}, {}, {}}, deadline.remaining(), install.cancel);
         if (!placed) return fail(placed.error());
         result.stdoutText += placed.value().stdoutText;
         result.stderrText += placed.value().stderrText;
         result.code = placed.value().code;
         result.timedOut = placed.value().timedOut;
+        result.cancelled = placed.value().cancelled;
     }
+    if (result.cancelled) appendLine(result.stderrText, "The installation of Claude Code was cancelled.");
     if (result.timedOut)
         appendLine(result.stderrText, "The installation of Claude Code was stopped: it did not finish within " +
                                           describe(install.timeLimit) + ".");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 
 #include "common/result.h"
@@ -14,6 +15,9 @@ struct ClaudeCodeInstall {
     // For the whole installation. It downloads about 160 MB, so the bound is
     // generous; it only keeps a stalled npm from holding the call forever.
     std::chrono::milliseconds timeLimit = std::chrono::minutes(15);
+    // Ends the running step and stops the installation (the user changed
+    // their mind); the result then says `cancelled`.
+    std::stop_token cancel;
 };
 
 // Installs the Claude Code CLI package at `install.version` with npm into the
@@ -23,7 +27,8 @@ struct ClaudeCodeInstall {
 // web is run by a shell. When npm left the program as a stub because it skips
 // install scripts, the package's own install script is run with node.
 //
-// The installation's own failures (network, permissions, the time limit) come
+// The installation's own failures (network, permissions, the time limit, a
+// cancellation) come
 // back as an ExecResult with a non-zero code and the messages of the steps
 // that ran; the call fails only without a home folder or when npm or node
 // cannot be started.

@@ -1,10 +1,13 @@
 #include "platform/open_path.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -29,9 +32,7 @@ std::optional<std::string> findOpener() {
     return std::nullopt;
 }
 
-}  // namespace
-
-Status openWithDefaultProgram(const std::filesystem::path& path) {
+Status startOpener(std::string argument) {
     const auto opener = findOpener();
     // The program is named: a desktop without it needs it installed.
     if (!opener) return fail(std::string(kOpener) + ": " + osError(ENOENT));
@@ -44,7 +45,6 @@ Status openWithDefaultProgram(const std::filesystem::path& path) {
     setup.startOwnSession();
 
     std::string program = *opener;
-    std::string argument = path.string();
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
@@ -55,6 +55,24 @@ Status openWithDefaultProgram(const std::filesystem::path& path) {
         }
     }).detach();
     return success();
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+Status openWithDefaultProgram(const std::filesystem::path& path) { return startOpener(path.string()); }
+
+Status openInBrowser(const std::string& url) {
+    const bool web = startsWithIgnoringCase(url, "https://") || startsWithIgnoringCase(url, "http://");
+    const bool plain = std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
+    if (!web || !plain) return fail("Only an http or https address can be opened in the browser: '" + url + "'");
+    return startOpener(url);
 }
 
 }  // namespace lumra::platform

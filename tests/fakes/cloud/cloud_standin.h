@@ -63,6 +63,9 @@ const std::vector<Endpoint>& standInEndpoints();
 // segment, e.g. "/api/decisions/:id" for "/api/decisions/7f3a".
 bool matchesEndpointPath(const std::string& endpointPath, const std::string& requestPath);
 
+// The token the account page hands back after a desktop sign-in.
+inline constexpr const char* kStandInAccountToken = "standin-account-token";
+
 // The answer of GET /api/decisions/<id> that reports `status`.
 StandInOutcome decisionAnswer(const std::string& status);
 

@@ -1,5 +1,7 @@
 #include "cloud_standin.h"
 
+#include <cctype>
+
 namespace lumra::fakes {
 namespace {
 
@@ -58,6 +60,44 @@ StandInOutcome decisionSettle(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
+StandInOutcome accountBalance(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    return StandInOutcome::json(200, {{"balanceMicros", 25'000'000}});
+}
+
+StandInOutcome accountRevoke(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    return StandInOutcome::json(200, {{"ok", true}});
+}
+
+std::string percentEncoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The account page. Opened for a desktop sign-in (`desktop` carries the
+// app's state), it signs the visitor in at once and hands the token back
+// by opening the returning link, as the real page does after its login.
+StandInOutcome accountPage(const RecordedRequest& request) {
+    const auto state = request.queryValue("desktop");
+    if (!state) return StandInOutcome::text(200, "<!doctype html><title>Account</title><h1>Account</h1>");
+    const std::string link = "lumra://auth?token=" + percentEncoded(kStandInAccountToken) +
+                             "&state=" + percentEncoded(*state);
+    return StandInOutcome::text(200, "<!doctype html><title>Signed in</title>"
+                                     "<p>Signed in. <a id=\"return\" href=\"" + link + "\">Back to Lumra</a></p>"
+                                     "<script>location.href = document.getElementById('return').href;</script>");
+}
+
 }  // namespace
 
 // A test scripts the phone's answers for one decision with
@@ -73,6 +113,9 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"POST", "/api/decisions", decisionCreate},
         {"GET", "/api/decisions/:id", decisionStatus},
         {"PATCH", "/api/decisions/:id", decisionSettle},
+        {"GET", "/api/account/balance", accountBalance},
+        {"POST", "/api/account/revoke", accountRevoke},
+        {"GET", "/account", accountPage},
     };
     return endpoints;
 }

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "host/process/program_resolver.h"
 #include "host/toolchain/claude_code_installer.h"
@@ -110,6 +111,26 @@ TEST_F(InstallClaudeCode, StopsAnInstallationThatOutlivesItsTimeLimit) {
     EXPECT_EQ(result.value().stdoutText, "fetching\n");
     EXPECT_EQ(result.value().stderrText,
               "The installation of Claude Code was stopped: it did not finish within 300 ms.\n");
+    EXPECT_TRUE(recorded("node").empty());
+}
+
+TEST_F(InstallClaudeCode, ACancelledInstallationEndsItsRunningStepAtOnce) {
+    fake("npm", "echo fetching; sleep 60");
+    fake("node", "exit 99");
+    std::stop_source cancel;
+    std::jthread user([&cancel] {
+        std::this_thread::sleep_for(200ms);
+        cancel.request_stop();
+    });
+
+    const auto started = std::chrono::steady_clock::now();
+    auto result = install_claude_code(runner, {"2.1.347", 1min, cancel.get_token()});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_TRUE(result.value().cancelled);
+    EXPECT_FALSE(result.value().timedOut);
+    EXPECT_NE(result.value().code, 0);
+    EXPECT_EQ(result.value().stderrText, "The installation of Claude Code was cancelled.\n");
     EXPECT_TRUE(recorded("node").empty());
 }
 
