@@ -5,19 +5,16 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
-import puppeteer from "puppeteer-core";
+import { launchChromium } from "./lib/chromium.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const desktopProgram =
   process.env.LUMRA_EDIT_DESKTOP ?? path.resolve(here, "../../build/debug/lumra_edit_desktop");
-const chromium = process.env.LUMRA_CHROMIUM ?? "/usr/bin/chromium";
 const project = "/home/user/LumraProjects/demo";
 
 const en = {
@@ -108,32 +105,18 @@ const waitForStatus = (frame, text) =>
   frame.waitForFunction((t) => document.getElementById("s").textContent === t, { timeout: 10000 }, text);
 
 describe("edit panel page", () => {
-  let desktop, productPage, browser, profile;
+  let desktop, productPage, browser;
 
   before(async () => {
     desktop = await EditDesktop.start();
     productPage = await startProductPage();
-    profile = mkdtempSync(path.join(tmpdir(), "lumra-editpanel-"));
-    browser = await puppeteer.launch({
-      executablePath: chromium,
-      headless: true,
-      args: [
-        "--no-sandbox",
-        "--disable-gpu",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        `--user-data-dir=${profile}`,
-      ],
-    });
+    browser = await launchChromium("editpanel");
   });
 
   after(async () => {
     await browser?.close();
     productPage?.close();
     await desktop?.stop();
-    if (profile) rmSync(profile, { recursive: true, force: true });
   });
 
   // A fresh tab with the product page framing the panel at `query`.

@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const program = process.env.LUMRA_MODEL_API_FAKE ?? path.resolve(here, "../../../build/debug/lumra_model_api_fake");
-const cliFolder = path.resolve(here, "../../../tools/claude-cli/node_modules/.bin");
+export const cliFolder = path.resolve(here, "../../../tools/claude-cli/node_modules/.bin");
 
 export class ModelApiFake {
   static async start() {

@@ -1,3 +1,4 @@
+import { KeyEntryForm } from "../account/KeyEntryForm";
 import { useT } from "../foundation/i18n";
 import { uiFlags } from "../foundation/actions";
 import { openSavedProduct } from "../workspace/projects";
@@ -9,7 +10,8 @@ import type { PipelineState } from "./pipelineState";
 import "./error.css";
 
 // A step that failed: what went wrong in plain words, and the ways on from
-// here (continue, back to the product, start over, test the connection, support).
+// here (continue, back to the product, start over, test the connection, support,
+// a new AI key).
 export function ErrorScreen({ state }: { state: PipelineState }) {
   const t = useT();
   const description = useErrorDescription(state.error);
@@ -64,6 +66,12 @@ export function ErrorScreen({ state }: { state: PipelineState }) {
             </button>
           </div>
           {choices.testConnection && <ConnectionTest />}
+          {/* A key the AI service refused is replaced right here. */}
+          {description.kind === "config" && (
+            <div class="error-key" data-testid="error-key-entry">
+              <KeyEntryForm />
+            </div>
+          )}
         </>
       )}
     </section>

@@ -1,3 +1,4 @@
+import { AuthGate, ByokHint, useIdeaGate } from "../account/IdeaGate";
 import { useT } from "../foundation/i18n";
 import { SimilarIdeaBox } from "../workspace/SimilarIdeaBox";
 import { openSavedProduct } from "../workspace/projects";
@@ -15,6 +16,7 @@ import "./idle.css";
 export function IdleScreen({ state }: { state: PipelineState }) {
   const t = useT();
   const catalogue = useCatalogue();
+  const gate = useIdeaGate();
   const idea = useDraft(state.idea, pipeline.setIdea);
   const blank = idea.draft.trim() === "";
 
@@ -47,38 +49,50 @@ export function IdleScreen({ state }: { state: PipelineState }) {
         <p class="pipeline-text">{t("build.intro")}</p>
       </header>
       <CapabilitiesPanel catalogue={catalogue} />
-      <form
-        class="idle__form"
-        onSubmit={(event) => {
-          event.preventDefault();
-          void submit();
-        }}
-      >
-        <textarea
-          class="idle__idea"
-          data-testid="idea-input"
-          rows={4}
-          aria-labelledby="idea-heading"
-          placeholder={t(state.projectType ? `projectType.placeholder.${state.projectType}` : "build.placeholder")}
-          value={idea.draft}
-          onInput={(event) => idea.edit(event.currentTarget.value)}
-          onKeyDown={onKeyDown}
-        />
-        <button type="submit" class="button button--primary idle__submit" data-testid="idea-submit" disabled={blank}>
-          {t("build.submit")}
-        </button>
-      </form>
-      {similar && (
-        <SimilarIdeaBox
-          idea={similar.idea}
-          onImprove={() => improveSimilar(similar.id)}
-          onCreateNew={() => void pipeline.startSpec(true)}
-        />
-      )}
-      {!blank && (
+      {gate === "keyRequired" ? (
+        <AuthGate />
+      ) : (
         <>
-          <ProjectTypeChooser types={catalogue?.projectTypes ?? []} chosen={state.projectType} />
-          <ReferenceInputs state={state} />
+          <form
+            class="idle__form"
+            onSubmit={(event) => {
+              event.preventDefault();
+              void submit();
+            }}
+          >
+            <textarea
+              class="idle__idea"
+              data-testid="idea-input"
+              rows={4}
+              aria-labelledby="idea-heading"
+              placeholder={t(state.projectType ? `projectType.placeholder.${state.projectType}` : "build.placeholder")}
+              value={idea.draft}
+              onInput={(event) => idea.edit(event.currentTarget.value)}
+              onKeyDown={onKeyDown}
+            />
+            <button
+              type="submit"
+              class="button button--primary idle__submit"
+              data-testid="idea-submit"
+              disabled={blank}
+            >
+              {t("build.submit")}
+            </button>
+          </form>
+          {gate === "keyHint" && <ByokHint />}
+          {similar && (
+            <SimilarIdeaBox
+              idea={similar.idea}
+              onImprove={() => improveSimilar(similar.id)}
+              onCreateNew={() => void pipeline.startSpec(true)}
+            />
+          )}
+          {!blank && (
+            <>
+              <ProjectTypeChooser types={catalogue?.projectTypes ?? []} chosen={state.projectType} />
+              <ReferenceInputs state={state} />
+            </>
+          )}
         </>
       )}
     </section>

@@ -1,15 +1,21 @@
+import { useLinks } from "../account/links";
 import { useT } from "../foundation/i18n";
 import { pipeline } from "./pipelineActions";
 
-// Node.js is missing; once the user has installed it, the confirmed work continues.
+// Node.js is missing. It is not installed for the user: the download page
+// opens in the browser, and once it is installed the confirmed work continues.
 export function NoNodeScreen() {
   const t = useT();
+  const links = useLinks();
   return (
     <section class="pipeline" data-testid="no-node-screen">
       <h1 class="pipeline-heading">{t("build.noNode.title")}</h1>
       <p class="pipeline-text">{t("build.noNode.body")}</p>
       <div class="pipeline-actions">
-        <button type="button" class="button button--primary" onClick={() => void pipeline.retryFromNoNode()}>
+        <a class="button button--primary" data-testid="node-download" href={links?.nodeDownload}>
+          {t("build.noNode.install")}
+        </a>
+        <button type="button" class="button" data-testid="node-retry" onClick={() => void pipeline.retryFromNoNode()}>
           {t("build.noNode.retry")}
         </button>
       </div>

@@ -7,6 +7,8 @@ export const preferences = {
   setFontSize: (fontSize: FontSize) =>
     storeAction("preferences", "setFontSize", { fontSize }, (s) => ({ ...s, fontSize })),
   setLocale: (locale: Locale) => storeAction("preferences", "setLocale", { locale }, (s) => ({ ...s, locale })),
+  setTelemetryConsent: (consent: boolean) =>
+    storeAction("preferences", "setTelemetryConsent", { consent }, (s) => ({ ...s, telemetryConsent: consent })),
 };
 
 export const uiFlags = {

@@ -6,6 +6,7 @@ import { useEffect, useState } from "preact/hooks";
 import { invoke, on } from "../bridge/bridge";
 import type { ProjectsState } from "../workspace/projects";
 import { pipelineDefaults, type PipelineState } from "../build/pipelineState";
+import { accountDefaults, type AccountState } from "../account/accountState";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -31,12 +32,26 @@ export interface AupState {
   acceptedVersion: string | null;
 }
 
+// The sign-in state as the host shows it: whether credentials are present,
+// never the credentials themselves.
+export interface SessionState {
+  mode: "local" | "byok" | "lumra";
+  hasLumraToken: boolean;
+  hasAnthropicKey: boolean;
+  managedAi: boolean;
+  ecosystem: boolean;
+  authHydrated: boolean;
+  authReady: boolean;
+}
+
 export interface StoreStates {
   preferences: PreferencesState;
   uiFlags: UiFlagsState;
   aup: AupState;
   projects: ProjectsState;
   pipeline: PipelineState;
+  session: SessionState;
+  account: AccountState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -46,6 +61,16 @@ const defaults: StoreStates = {
   aup: { acceptedVersion: null },
   projects: { projects: [] },
   pipeline: pipelineDefaults,
+  session: {
+    mode: "local",
+    hasLumraToken: false,
+    hasAnthropicKey: false,
+    managedAi: false,
+    ecosystem: false,
+    authHydrated: false,
+    authReady: false,
+  },
+  account: accountDefaults,
 };
 
 interface Mirror<N extends StoreName> {
