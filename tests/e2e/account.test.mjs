@@ -6,7 +6,7 @@
 // stand-in.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, unlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, unlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
@@ -134,14 +134,21 @@ describe("the account: own key, browser sign-in and disconnecting", () => {
     app = undefined;
   });
 
-  // The desktop's opener: records each address it is asked to open.
+  // The desktop's opener: records each address it is asked to open in a file
+  // of its own, shown only once written.
   const withRecordingOpener = (home) => {
     const bin = path.join(home, "fake-bin");
-    script(path.join(bin, "xdg-open"), `printf '%s\\n' "$1" >> "$HOME/opened"`);
+    mkdirSync(path.join(home, "opened"), { recursive: true });
+    script(
+      path.join(bin, "xdg-open"),
+      `printf '%s\\n' "$1" > "$HOME/opened/$$.tmp" && mv "$HOME/opened/$$.tmp" "$HOME/opened/$$.url"`,
+    );
     return { PATH: `${bin}:${process.env.PATH}`, LUMRA_CLOUD_BASE_URL: standIn.baseUrl };
   };
   const opened = (app) =>
-    existsSync(path.join(app.home, "opened")) ? readFileSync(path.join(app.home, "opened"), "utf8").trim().split("\n") : [];
+    readdirSync(path.join(app.home, "opened"))
+      .filter((name) => name.endsWith(".url"))
+      .map((name) => readFileSync(path.join(app.home, "opened", name), "utf8").trim());
 
   // Opens the page the app sent the browser to and follows its returning link
   // the way the desktop does: a second launch with the link as its argument.

@@ -19,8 +19,12 @@ describe("host services", () => {
       prepare: (folder) => {
         home = folder;
         fakeBin = path.join(folder, "fake-bin");
-        // The opener records what it was asked to open.
-        script(path.join(fakeBin, "xdg-open"), `printf '%s\\n' "$@" > "${folder}/opened.txt"`);
+        // The opener records what it was asked to open, and only then shows
+        // the record, so the test never reads it half written.
+        script(
+          path.join(fakeBin, "xdg-open"),
+          `printf '%s\\n' "$@" > "${folder}/opened.tmp" && mv "${folder}/opened.tmp" "${folder}/opened.txt"`,
+        );
         // npm "installs" the CLI into the prefix it is given.
         script(
           path.join(fakeBin, "npm"),
