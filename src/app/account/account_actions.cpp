@@ -16,10 +16,11 @@ namespace {
 // A revoke that takes longer is given up: signing out locally does not wait.
 constexpr auto kRevokeTimeout = std::chrono::seconds(10);
 
-void setCredentials(SessionStore& session, std::optional<std::string> key, std::optional<std::string> token) {
+// Replaces one credential and derives the mode from both in the same change.
+void setCredential(SessionStore& session, std::optional<std::string> SessionState::*credential,
+                   std::optional<std::string> value) {
     (void)session.update([&](SessionState& state) {
-        state.anthropicKey = std::move(key);
-        state.lumraToken = std::move(token);
+        state.*credential = std::move(value);
         state.mode = deriveMode(state.anthropicKey, state.lumraToken);
     });
 }
@@ -35,8 +36,7 @@ Status AccountActions::saveAnthropicKey(std::string_view key) {
     if (clean.empty()) return success();
     std::lock_guard lock(credentialMutex_);
     if (auto stored = context_.host.storeAnthropicKey(clean); !stored) return stored;
-    const auto token = context_.session.get().lumraToken;
-    setCredentials(context_.session, clean, token);
+    setCredential(context_.session, &SessionState::anthropicKey, clean);
     clearProblem(AccountProblem::KeyRemoveFailed);
     return success();
 }
@@ -51,8 +51,7 @@ Status AccountActions::saveLumraToken(std::string_view token) {
         return stored;
     }
     unsavedToken_.reset();
-    const auto key = context_.session.get().anthropicKey;
-    setCredentials(context_.session, key, clean);
+    setCredential(context_.session, &SessionState::lumraToken, clean);
     clearProblem(AccountProblem::TokenSaveFailed);
     return success();
 }
@@ -73,8 +72,7 @@ Status AccountActions::removeAnthropicKey() {
         setProblem(AccountProblem::KeyRemoveFailed);
         return cleared;
     }
-    const auto token = context_.session.get().lumraToken;
-    setCredentials(context_.session, std::nullopt, token);
+    setCredential(context_.session, &SessionState::anthropicKey, std::nullopt);
     clearProblem(AccountProblem::KeyRemoveFailed);
     return success();
 }
@@ -93,7 +91,7 @@ Status AccountActions::signOut() {
         return cleared;
     }
     unsavedToken_.reset();
-    setCredentials(context_.session, context_.session.get().anthropicKey, std::nullopt);
+    setCredential(context_.session, &SessionState::lumraToken, std::nullopt);
     clearProblem(AccountProblem::TokenRemoveFailed);
     clearProblem(AccountProblem::TokenSaveFailed);
     return success();

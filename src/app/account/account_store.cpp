@@ -1,14 +1,6 @@
 #include "app/account/account_store.h"
 
 namespace lumra::app {
-namespace {
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
-}  // namespace
 
 std::string_view accountProblemName(AccountProblem problem) {
     switch (problem) {

@@ -1,7 +1,6 @@
 #include "app/account/auth_link.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 namespace {
@@ -43,17 +42,11 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view n
     return std::nullopt;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 }  // namespace
 
 std::optional<AuthLink> readAuthLink(std::string_view url) {
     constexpr std::string_view kPrefix = "lumra://";
-    if (url.size() < kPrefix.size() || !equalsIgnoringAsciiCase(url.substr(0, kPrefix.size()), kPrefix))
+    if (!startsWithIgnoringAsciiCase(url, kPrefix))
         return std::nullopt;
     url.remove_prefix(kPrefix.size());
     if (const auto fragment = url.find('#'); fragment != std::string_view::npos) url = url.substr(0, fragment);

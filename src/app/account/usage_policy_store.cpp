@@ -3,7 +3,7 @@
 namespace lumra::app {
 
 Json toJson(const UsagePolicyState& state) {
-    return {{"acceptedVersion", state.acceptedVersion ? Json(*state.acceptedVersion) : Json(nullptr)}};
+    return {{"acceptedVersion", orNull(state.acceptedVersion)}};
 }
 
 void mergeJson(const Json& stored, UsagePolicyState& state) { readMember(stored, "acceptedVersion", state.acceptedVersion); }

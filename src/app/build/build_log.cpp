@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "app/build/word_match.h"
 #include "app/workspace/unicode_text.h"
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 namespace {
@@ -15,13 +15,6 @@ constexpr std::array<std::string_view, 8> kSourceFolders{"src",    "app",    "pa
 
 constexpr std::array<std::string_view, 8> kPackageManagers{"npm", "npm run", "pnpm", "pnpm run",
                                                            "yarn", "yarn run", "bun", "bun run"};
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool isSourceFolder(std::string_view segment) {
     const std::string lower = asciiLower(segment);

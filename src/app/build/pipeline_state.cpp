@@ -9,11 +9,6 @@ namespace lumra::app {
 
 namespace {
 
-template <class T>
-Json orNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
 Json toJson(const BuildLogEntry& entry) {
     Json out{{"kind", buildLogKindName(entry.kind)}};
     if (entry.kind == BuildLogKind::Message) out["text"] = entry.text;

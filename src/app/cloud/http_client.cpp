@@ -3,11 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 namespace {
@@ -55,12 +56,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* target) {
     auto& headers = static_cast<Received*>(target)->response.headers;
     const std::size_t length = size * count;
@@ -70,7 +65,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* targ
     if (line.starts_with("HTTP/")) headers.clear();
     const auto colon = line.find(':');
     if (colon != std::string_view::npos)
-        headers.emplace_back(lowerCase(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+        headers.emplace_back(asciiLower(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
     return length;
 }
 

@@ -1,19 +1,17 @@
 #include "app/foundation/interface_language.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "app/foundation/diagnostics.h"
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 namespace {
 
 // The interface language that `tag` names, by its primary language subtag.
 std::optional<std::string> supportedLocale(std::string_view tag) {
-    std::string language(tag.substr(0, tag.find_first_of("-_.@")));
-    std::transform(language.begin(), language.end(), language.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string language = asciiLower(tag.substr(0, tag.find_first_of("-_.@")));
     if (std::find(kLocales.begin(), kLocales.end(), language) == kLocales.end()) return std::nullopt;
     return language;
 }

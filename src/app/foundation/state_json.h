@@ -13,6 +13,12 @@ namespace lumra::app {
 
 using Json = nlohmann::json;
 
+// The value, or null when there is none: how a snapshot writes an optional field.
+template <class T>
+Json orNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
 // Readers for restoring a state from stored JSON. Each one sets a field from
 // the member `name` of `object` when the member is there with the field's
 // type, and otherwise leaves the field as it is: a missing or damaged member

@@ -6,7 +6,7 @@ Json toJson(const UiFlagsState& state) {
     return {{"accountOpen", state.accountOpen},
             {"discoverOpen", state.discoverOpen},
             {"supportOpen", state.supportOpen},
-            {"supportSeen", state.supportSeen ? Json(*state.supportSeen) : Json(nullptr)},
+            {"supportSeen", orNull(state.supportSeen)},
             {"supportAnchor", state.supportAnchor}};
 }
 

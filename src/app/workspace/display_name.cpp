@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/workspace/unicode_text.h"
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 
@@ -24,9 +25,7 @@ std::optional<std::string> hostOf(std::string_view url) {
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
     rest = rest.substr(0, rest.find(':'));
     if (rest.empty()) return std::nullopt;
-    std::string host;
-    for (const char c : rest) host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return host;
+    return asciiLower(rest);
 }
 
 bool isDnsLabel(std::string_view label) {

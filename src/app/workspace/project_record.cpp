@@ -57,8 +57,6 @@ void writeOptional(Json& object, std::string_view name, const std::optional<std:
         object.erase(std::string(name));
 }
 
-Json nullable(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
 }  // namespace
 
 Json toJson(const ProjectRecord& record) {
@@ -69,13 +67,13 @@ Json toJson(const ProjectRecord& record) {
     object["id"] = record.id;
     object["idea"] = record.idea;
     object["projectDir"] = record.projectDir;
-    object["spec"] = nullable(record.spec);
-    object["summary"] = nullable(record.summary);
-    object["testStatus"] = nullable(record.testStatus);
+    object["spec"] = orNull(record.spec);
+    object["summary"] = orNull(record.summary);
+    object["testStatus"] = orNull(record.testStatus);
     writeOptional(object, "regressionSignal", record.regressionSignal);
     writeOptional(object, "reviewVerdict", record.reviewVerdict);
     writeOptional(object, "reviewSummary", record.reviewSummary);
-    object["reviewSeverity"] = nullable(record.reviewSeverity);
+    object["reviewSeverity"] = orNull(record.reviewSeverity);
     object["costUsd"] = record.costUsd;
     object["createdAt"] = record.createdAt;
     object["specUpdatedAt"] = record.specUpdatedAt;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
+
 namespace lumra::app {
 
 namespace {
@@ -13,15 +15,6 @@ namespace {
 // The system folders no product may live in or below.
 constexpr std::array<std::string_view, 8> kSystemFolders{"/etc",  "/usr",    "/var",   "/bin",
                                                          "/sbin", "/boot", "/System", "/Windows"};
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && startsWithNoCase(a, b); }
 
 bool hasDrive(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
@@ -32,10 +25,10 @@ bool hasDrive(std::string_view path) {
 std::string slashed(std::string_view path) {
     std::string text;
     // "\\?\UNC\server\share" names the same folder as "\\server\share".
-    if (startsWithNoCase(path, "\\\\?\\UNC\\")) {
+    if (startsWithIgnoringAsciiCase(path, "\\\\?\\UNC\\")) {
         path.remove_prefix(8);
         text = "/";
-    } else if (startsWithNoCase(path, "\\\\?\\")) {
+    } else if (startsWithIgnoringAsciiCase(path, "\\\\?\\")) {
         path.remove_prefix(4);
     }
     for (char c : path) {
@@ -81,9 +74,9 @@ bool isInsideProjectsRoot(std::string_view folder) {
     for (const auto& segment : segments) normalized += "/" + segment;
     // Drive-letter paths belong to a file system that ignores case.
     for (const auto system : kSystemFolders) {
-        const bool same = drive.empty() ? normalized == system : equalsNoCase(normalized, system);
+        const bool same = drive.empty() ? normalized == system : equalsIgnoringAsciiCase(normalized, system);
         const bool below = drive.empty() ? normalized.starts_with(std::string(system) + "/")
-                                         : startsWithNoCase(normalized, std::string(system) + "/");
+                                         : startsWithIgnoringAsciiCase(normalized, std::string(system) + "/");
         if (same || below) return false;
     }
     return std::find(segments.begin(), segments.end(), "LumraProjects") != segments.end();

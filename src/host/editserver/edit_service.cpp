@@ -1,9 +1,9 @@
 #include "host/editserver/edit_service.h"
 
-#include <cctype>
 #include <optional>
 #include <string_view>
 
+#include "common/ascii_case.h"
 #include "common/utf8.h"
 #include "host/editserver/note_status.h"
 #include "host/editserver/note_text.h"
@@ -14,17 +14,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::optional<std::string_view> header(const EditRequest& request, std::string_view name) {
     for (const auto& [key, value] : request.headers)
-        if (equalsIgnoringCase(key, name)) return value;
+        if (equalsIgnoringAsciiCase(key, name)) return value;
     return std::nullopt;
 }
 

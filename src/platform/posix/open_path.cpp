@@ -1,7 +1,6 @@
 #include "platform/open_path.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "platform/os_error.h"
 #include "platform/posix/spawn_setup.h"
 #include "platform/search_path.h"
@@ -57,19 +57,12 @@ Status startOpener(std::string argument) {
     return success();
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 Status openWithDefaultProgram(const std::filesystem::path& path) { return startOpener(path.string()); }
 
 Status openInBrowser(const std::string& url) {
-    const bool web = startsWithIgnoringCase(url, "https://") || startsWithIgnoringCase(url, "http://");
+    const bool web = startsWithIgnoringAsciiCase(url, "https://") || startsWithIgnoringAsciiCase(url, "http://");
     const bool plain = std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
     if (!web || !plain) return fail("Only an http or https address can be opened in the browser: '" + url + "'");
     return startOpener(url);

@@ -1,6 +1,6 @@
 #include "cloud_standin.h"
 
-#include <cctype>
+#include "app/cloud/url_encoding.h"
 
 namespace lumra::fakes {
 namespace {
@@ -70,29 +70,14 @@ StandInOutcome accountRevoke(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
-std::string percentEncoded(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 // The account page. Opened for a desktop sign-in (`desktop` carries the
 // app's state), it signs the visitor in at once and hands the token back
 // by opening the returning link, as the real page does after its login.
 StandInOutcome accountPage(const RecordedRequest& request) {
     const auto state = request.queryValue("desktop");
     if (!state) return StandInOutcome::text(200, "<!doctype html><title>Account</title><h1>Account</h1>");
-    const std::string link = "lumra://auth?token=" + percentEncoded(kStandInAccountToken) +
-                             "&state=" + percentEncoded(*state);
+    const std::string link = "lumra://auth?token=" + app::encodeUriComponent(kStandInAccountToken) +
+                             "&state=" + app::encodeUriComponent(*state);
     return StandInOutcome::text(200, "<!doctype html><title>Signed in</title>"
                                      "<p>Signed in. <a id=\"return\" href=\"" + link + "\">Back to Lumra</a></p>"
                                      "<script>location.href = document.getElementById('return').href;</script>");

@@ -75,7 +75,7 @@ TEST(ChangePrompt, SectionsFollowTheProductInAFixedOrder) {
         poll.currentSpec = guestSpec;
         poll.hasBackend = true;
         poll.changelog = "\n\n2025-01-02 İlk sürüm";
-        cases.push_back({"backend without admin, guest sign-in from the spec",
+        cases.push_back({"backend without admin, guest sign-in from the product's SpecBlock",
                          poll,
                          {S::BackendSchemaChange, S::AdminPanelConditional, S::GuestSessionGate},
                          false,

@@ -4,18 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/build/gates/file_text.h"
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 
 namespace {
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 std::string_view trimmedAscii(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");

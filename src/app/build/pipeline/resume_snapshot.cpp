@@ -13,11 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 2> kQualities{"standard", "best"};
 constexpr std::array<std::string_view, 4> kProjectTypes{"web", "mobile", "game", "site"};
 
-template <class T>
-Json orNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
 bool isSet(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 Json snapshotJson(const PipelineState& state) {
