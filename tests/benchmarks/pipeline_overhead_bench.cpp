@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/build/flow/pipeline_flow.h"
+#include "app/pipeline/flow/pipeline_flow.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
             << R"({"scripts":{"build":"node build.js","test":"node test.js"}})";
         flow.confirmBuild(false);
         millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (pipeline.get().status != "done") {
-            std::cerr << "cycle " << cycle << " ended in " << pipeline.get().status << ": "
+        if (pipeline.get().status != app::PipelineStatus::Done) {
+            std::cerr << "cycle " << cycle << " ended in " << enumName(pipeline.get().status) << ": "
                       << pipeline.get().error.value_or("") << "\n";
             return 1;
         }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/build/activity.h"
-#include "app/build/build_log.h"
-#include "app/build/loop_detector.h"
-#include "app/build/stream_event.h"
+#include "app/agent/activity.h"
+#include "app/agent/build_log.h"
+#include "app/agent/loop_detector.h"
+#include "app/agent/stream_event.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using namespace lumra::app;
 
 std::vector<std::string> capturedLines() {
     std::vector<std::string> lines;
-    for (const auto& file : std::filesystem::directory_iterator(LUMRA_BUILD_FIXTURES)) {
+    for (const auto& file : std::filesystem::directory_iterator(LUMRA_AGENT_FIXTURES)) {
         if (file.path().extension() != ".jsonl") continue;
         std::ifstream in(file.path());
         for (std::string line; std::getline(in, line);)
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     const long count = argc > 1 ? std::stol(argv[1]) : 100000;
     const auto captured = capturedLines();
     if (captured.empty()) {
-        std::fprintf(stderr, "no captured lines in %s\n", LUMRA_BUILD_FIXTURES);
+        std::fprintf(stderr, "no captured lines in %s\n", LUMRA_AGENT_FIXTURES);
         return 1;
     }
     std::vector<std::string> lines;

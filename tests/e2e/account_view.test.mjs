@@ -98,8 +98,8 @@ const views = {
       import { ClaudeInstallPanel } from "./account/ClaudeInstallPanel";
       import { ClaudeUpdateBanner } from "./account/ClaudeUpdateBanner";
       import { KeyEntryForm } from "./account/KeyEntryForm";
-      import { IdleScreen } from "./build/IdleScreen";
-      import { pipelineDefaults } from "./build/pipelineState";
+      import { IdleScreen } from "./pipeline/IdleScreen";
+      import { pipelineDefaults } from "./pipeline/pipelineState";
       import { LocaleContext } from "./foundation/i18n";
       const record = (name) => (value) => window.__host.events.push(value === undefined ? name : [name, value]);
       const views = {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include "app/build/activity.h"
-#include "app/build/build_log.h"
-#include "app/build/loop_detector.h"
-#include "app/build/stream_event.h"
+#include "app/agent/activity.h"
+#include "app/agent/build_log.h"
+#include "app/agent/loop_detector.h"
+#include "app/agent/stream_event.h"
 #include "common/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

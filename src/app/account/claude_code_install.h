@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/account/install_failure.h"
-#include "app/build/agent_runner.h"
+#include "app/agent/agent_runner.h"
 #include "common/result.h"
 
 namespace lumra::app {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enum_names.h"
+
 namespace lumra::app {
 
 using Json = nlohmann::json;
@@ -17,6 +19,12 @@ using Json = nlohmann::json;
 template <class T>
 Json orNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
+}
+
+// An enum's text, or null.
+template <NamedEnum E>
+Json orNull(const std::optional<E>& value) {
+    return value ? Json(enumName(*value)) : Json(nullptr);
 }
 
 // Readers for restoring a state from stored JSON. Each one sets a field from
@@ -67,6 +75,23 @@ inline void readChoice(const Json& object, std::string_view name, std::span<cons
     if (it == object.end() || !it->is_string()) return;
     const auto& value = it->get_ref<const std::string&>();
     if (std::find(choices.begin(), choices.end(), value) != choices.end()) field = value;
+}
+
+// An enum stored as its text; a text the enum does not know keeps the field.
+template <NamedEnum E>
+void readMember(const Json& object, std::string_view name, E& field) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_string()) return;
+    if (const auto value = enumFromName<E>(it->get_ref<const std::string&>())) field = *value;
+}
+
+// An enum that may be null; a text the enum does not know reads as none.
+template <NamedEnum E>
+void readMember(const Json& object, std::string_view name, std::optional<E>& field) {
+    auto it = object.find(name);
+    if (it == object.end()) return;
+    if (it->is_null()) field.reset();
+    if (it->is_string()) field = enumFromName<E>(it->get_ref<const std::string&>());
 }
 
 }  // namespace lumra::app

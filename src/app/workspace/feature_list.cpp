@@ -33,7 +33,7 @@ std::vector<Feature> parseFeatureList(std::string_view spec) {
             feature.name = firstCodePoints(trimmed(name->get<std::string>()), kNameLength);
             if (feature.name.empty()) continue;
             auto status = entry.find("status");
-            feature.status = status != entry.end() && *status == "planned" ? "planned" : "done";
+            if (status != entry.end() && *status == "planned") feature.status = FeatureStatus::Planned;
             features.push_back(std::move(feature));
         }
         return features;

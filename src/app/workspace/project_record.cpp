@@ -1,30 +1,9 @@
 #include "app/workspace/project_record.h"
 
-#include <algorithm>
-#include <array>
-#include <span>
-#include <string_view>
 
 namespace lumra::app {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kTestStatuses{"pass", "fail", "skipped"};
-constexpr std::array<std::string_view, 2> kRegressionSignals{"ok", "hollow"};
-constexpr std::array<std::string_view, 3> kReviewVerdicts{"clean", "issues", "unknown"};
-constexpr std::array<std::string_view, 4> kReviewSeverities{"critical", "high", "low", "none"};
-
-bool isOneOf(const std::string& value, std::span<const std::string_view> choices) {
-    return std::find(choices.begin(), choices.end(), value) != choices.end();
-}
-
-// A text member limited to `choices`; any other value keeps the field.
-void readOptionalChoice(const Json& object, std::string_view name, std::span<const std::string_view> choices,
-                        std::optional<std::string>& field) {
-    auto it = object.find(name);
-    if (it == object.end()) return;
-    if (it->is_string() && isOneOf(it->get<std::string>(), choices)) field = it->get<std::string>();
-}
 
 void readTimes(const Json& object, std::string_view name, std::vector<std::int64_t>& field) {
     auto it = object.find(name);
@@ -43,16 +22,16 @@ void readFeatures(const Json& object, std::vector<Feature>& field) {
         if (!entry.is_object()) continue;
         Feature feature;
         readMember(entry, "name", feature.name);
-        if (auto status = entry.find("status"); status != entry.end() && *status == "planned")
-            feature.status = "planned";
+        readMember(entry, "status", feature.status);
         if (!feature.name.empty()) field.push_back(std::move(feature));
     }
 }
 
 // Sets a member that a record may lack: written when set, left out when not.
-void writeOptional(Json& object, std::string_view name, const std::optional<std::string>& value) {
+template <class T>
+void writeOptional(Json& object, std::string_view name, const std::optional<T>& value) {
     if (value)
-        object[std::string(name)] = *value;
+        object[std::string(name)] = orNull(value);
     else
         object.erase(std::string(name));
 }
@@ -63,7 +42,7 @@ Json toJson(const ProjectRecord& record) {
     Json object = record.stored.is_object() ? record.stored : Json::object();
     Json features = Json::array();
     for (const auto& feature : record.features)
-        features.push_back({{"name", feature.name}, {"status", feature.status}});
+        features.push_back({{"name", feature.name}, {"status", enumName(feature.status)}});
     object["id"] = record.id;
     object["idea"] = record.idea;
     object["projectDir"] = record.projectDir;
@@ -103,11 +82,11 @@ std::optional<ProjectRecord> projectRecordFromJson(const Json& stored) {
     readMember(stored, "projectDir", record.projectDir);
     readMember(stored, "spec", record.spec);
     readMember(stored, "summary", record.summary);
-    readOptionalChoice(stored, "testStatus", kTestStatuses, record.testStatus);
-    readOptionalChoice(stored, "regressionSignal", kRegressionSignals, record.regressionSignal);
-    readOptionalChoice(stored, "reviewVerdict", kReviewVerdicts, record.reviewVerdict);
+    readMember(stored, "testStatus", record.testStatus);
+    readMember(stored, "regressionSignal", record.regressionSignal);
+    readMember(stored, "reviewVerdict", record.reviewVerdict);
     readMember(stored, "reviewSummary", record.reviewSummary);
-    readOptionalChoice(stored, "reviewSeverity", kReviewSeverities, record.reviewSeverity);
+    readMember(stored, "reviewSeverity", record.reviewSeverity);
     readMember(stored, "costUsd", record.costUsd);
     double created = 0, specUpdated = 0;
     readMember(stored, "createdAt", created);

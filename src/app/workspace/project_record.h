@@ -1,18 +1,24 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/foundation/state_json.h"
+#include "app/workspace/product_checks.h"
 
 namespace lumra::app {
+
+enum class FeatureStatus { Done, Planned };
 
 // One feature of a product as its specification lists it.
 struct Feature {
     std::string name;
-    std::string status = "done";  // "done" or "planned"
+    FeatureStatus status = FeatureStatus::Done;
 
     bool operator==(const Feature&) const = default;
 };
@@ -27,11 +33,11 @@ struct ProjectRecord {
     std::string projectDir;  // absolute path of the product folder
     std::optional<std::string> spec;
     std::optional<std::string> summary;
-    std::optional<std::string> testStatus;        // "pass", "fail", "skipped" or null
-    std::optional<std::string> regressionSignal;  // "ok" or "hollow"
-    std::optional<std::string> reviewVerdict;     // "clean", "issues" or "unknown"
+    std::optional<TestStatus> testStatus;
+    std::optional<RegressionSignal> regressionSignal;
+    std::optional<ReviewVerdict> reviewVerdict;
     std::optional<std::string> reviewSummary;
-    std::optional<std::string> reviewSeverity;  // "critical", "high", "low", "none" or null
+    std::optional<ReviewSeverity> reviewSeverity;
     double costUsd = 0;
     std::int64_t createdAt = 0;  // milliseconds since the epoch
     std::int64_t specUpdatedAt = 0;
@@ -66,3 +72,13 @@ Json toJson(const ProjectRecord& record);
 std::optional<ProjectRecord> projectRecordFromJson(const Json& stored);
 
 }  // namespace lumra::app
+
+namespace lumra {
+
+template <>
+struct EnumNames<app::FeatureStatus> {
+    static constexpr std::array<std::pair<app::FeatureStatus, std::string_view>, 2> table{{
+        {app::FeatureStatus::Done, "done"}, {app::FeatureStatus::Planned, "planned"}}};
+};
+
+}  // namespace lumra

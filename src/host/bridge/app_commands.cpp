@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "app/build/open_saved_product.h"
-#include "app/build/pipeline/pipeline_start.h"
+#include "app/pipeline/open_saved_product.h"
+#include "app/pipeline/pipeline_start.h"
 #include "app/foundation/interface_language.h"
 #include "app/session/session_hydration.h"
 #include "app/workspace/similar_project.h"

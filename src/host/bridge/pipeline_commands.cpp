@@ -1,4 +1,4 @@
-#include "app/build/prompts/catalogue.h"
+#include "app/prompts/catalogue.h"
 #include "app/cloud/connection_test.h"
 #include "app/product/errors/classify_error.h"
 #include "app/product/errors/error_kind.h"
@@ -20,9 +20,23 @@ Json catalogueJson(std::string_view language) {
     Json capabilities = Json::array();
     for (const auto& capability : app::capabilities(language))
         capabilities.push_back({{"title", capability.title}, {"body", capability.description}});
+    Json projectTypes = Json::array();
+    for (const auto& [type, name] : EnumNames<app::ProjectType>::table) projectTypes.push_back(name);
     return {{"capabilities", std::move(capabilities)},
             {"limits", app::architectureLimits(language)},
-            {"projectTypes", {"web", "mobile", "game", "site"}}};
+            {"projectTypes", std::move(projectTypes)}};
+}
+
+// A choice the view names by its text: the value, or an error that says
+// which texts the argument takes.
+template <NamedEnum E>
+Result<E> choiceArgument(const CallArgs& call, const std::string& name) {
+    const auto text = call.string(name);
+    if (const auto value = enumFromName<E>(text)) return *value;
+    std::string allowed;
+    for (const auto& [value, known] : EnumNames<E>::table)
+        allowed += (allowed.empty() ? "\"" : ", \"") + std::string(known) + "\"";
+    return fail("argument '" + name + "' must be one of " + allowed + ", not '" + text + "'");
 }
 
 }  // namespace
@@ -38,16 +52,30 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
                     }});
     };
     simple("pipeline.setIdea", {{"idea", ArgType::String}}, [&flow](const CallArgs& c) { flow.setIdea(c.string("idea")); });
-    simple("pipeline.setProjectType", {{"projectType", ArgType::String, true}},
-           [&flow](const CallArgs& c) { flow.setProjectType(c.optionalString("projectType")); });
+    bridge.add({"pipeline.setProjectType", {{"projectType", ArgType::String, true}}, RunsOn::BridgeThread,
+                [&flow](const CallArgs& call) -> Result<Json> {
+                    if (!call.has("projectType")) {
+                        flow.setProjectType(std::nullopt);
+                        return Json(nullptr);
+                    }
+                    auto type = choiceArgument<app::ProjectType>(call, "projectType");
+                    if (!type) return fail(type.error());
+                    flow.setProjectType(type.value());
+                    return Json(nullptr);
+                }});
     simple("pipeline.setReferenceUrl", {{"url", ArgType::String}},
            [&flow](const CallArgs& c) { flow.setReferenceUrl(c.string("url")); });
     simple("pipeline.setReferenceImages", {{"images", ArgType::StringArray}},
            [&flow](const CallArgs& c) { flow.setReferenceImages(c.strings("images")); });
     simple("pipeline.setBrandImages", {{"images", ArgType::StringArray}},
            [&flow](const CallArgs& c) { flow.setBrandImages(c.strings("images")); });
-    simple("pipeline.setBuildQuality", {{"quality", ArgType::String}},
-           [&flow](const CallArgs& c) { flow.setBuildQuality(c.string("quality")); });
+    bridge.add({"pipeline.setBuildQuality", {{"quality", ArgType::String}}, RunsOn::BridgeThread,
+                [&flow](const CallArgs& call) -> Result<Json> {
+                    auto quality = choiceArgument<app::BuildQuality>(call, "quality");
+                    if (!quality) return fail(quality.error());
+                    flow.setBuildQuality(quality.value());
+                    return Json(nullptr);
+                }});
     simple("pipeline.dismissSimilarPrompt", {}, [&flow](const CallArgs&) { flow.dismissSimilarPrompt(); });
     simple("pipeline.cancelBuild", {}, [&flow](const CallArgs&) { flow.cancelBuild(); });
     simple("pipeline.reset", {}, [&flow](const CallArgs&) { flow.reset(); });
@@ -71,11 +99,10 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
     // The native picker waits for the user, so this runs on a worker.
     bridge.add({"pipeline.pickImages", {{"kind", ArgType::String}}, RunsOn::WorkerPool,
                 [&app](const CallArgs& call) -> Result<Json> {
-                    const auto kind = call.string("kind");
-                    if (kind != "reference" && kind != "brand")
-                        return fail("argument 'kind' must be \"reference\" or \"brand\", not '" + kind + "'");
+                    const auto list = choiceArgument<app::ImageList>(call, "kind");
+                    if (!list) return fail(list.error());
                     if (!app.pickImages) return fail("no file dialog is available to pick images");
-                    app.flow.addImages(kind, app.pickImages(kind));
+                    app.flow.addImages(list.value(), app.pickImages(std::string(enumName(list.value()))));
                     return Json(nullptr);
                 }});
 

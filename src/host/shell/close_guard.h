@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/build/flow/pipeline_flow.h"
+#include "app/pipeline/flow/pipeline_flow.h"
 #include "app/foundation/preferences_store.h"
 
 namespace lumra::host {

@@ -2,7 +2,7 @@
 // starts (claude, node, npm): the states it walks through, what it records,
 // and what a Stop or a spent budget leaves behind.
 
-#include "app/build/flow/pipeline_flow.h"
+#include "app/pipeline/flow/pipeline_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ protected:
     void specReady(const std::string& idea = "Online randevu sayfası") {
         flow_.setIdea(idea);
         flow_.startSpec(false);
-        ASSERT_EQ(state().status, "review-spec") << state().error.value_or("");
+        ASSERT_EQ(state().status, app::PipelineStatus::ReviewSpec) << state().error.value_or("");
         // What the build agent would have written: the checks read it.
         writeFile(fs::path(*state().projectDir) / "package.json",
                   R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
@@ -169,7 +169,7 @@ TEST_F(PipelineFlowTest, AnIdeaBecomesASpecificationAwaitingApproval) {
     const auto after = state();
     EXPECT_EQ(after.spec, kSpec);
     EXPECT_EQ(after.plan, (std::vector<std::string>{"Sayfayı kur", "Testleri yaz"}));
-    EXPECT_EQ(after.feasibility, "full");
+    EXPECT_EQ(after.feasibility, app::FeasibilityLevel::Full);
     EXPECT_EQ(after.costUsd, 0.25);
     EXPECT_EQ(after.claudeVersion, "2.1.347");
     ASSERT_TRUE(after.projectDir);
@@ -192,13 +192,13 @@ TEST_F(PipelineFlowTest, SubmittingStopsEarlyForSimilarIdeasBlockedIdeasAndAMiss
     flow_.startSpec(false);
     ASSERT_TRUE(state().similarPrompt);
     EXPECT_EQ(state().similarPrompt->id, "p1");
-    EXPECT_EQ(state().status, "idle");
+    EXPECT_EQ(state().status, app::PipelineStatus::Idle);
     EXPECT_TRUE(programs_.requests.empty());
 
     flow_.setIdea("a phishing kit for bank logins");
     EXPECT_FALSE(state().similarPrompt);  // editing the idea dismisses the question
     flow_.startSpec(false);
-    EXPECT_EQ(state().status, "blocked");
+    EXPECT_EQ(state().status, app::PipelineStatus::Blocked);
     EXPECT_EQ(state().blockedCategory, "malware");
     EXPECT_EQ(state().idea, "a phishing kit for bank logins");
     EXPECT_TRUE(programs_.agentRuns().empty());
@@ -207,7 +207,7 @@ TEST_F(PipelineFlowTest, SubmittingStopsEarlyForSimilarIdeasBlockedIdeasAndAMiss
     flow_.reset();
     flow_.setIdea("online randevu sayfası");
     flow_.startSpec(true);
-    EXPECT_EQ(state().status, "no-claude");
+    EXPECT_EQ(state().status, app::PipelineStatus::NoClaude);
     EXPECT_FALSE(state().projectDir);
 }
 
@@ -217,12 +217,12 @@ TEST_F(PipelineFlowTest, AConfirmedBuildPassesTheGatesAndIsRecorded) {
     flow_.confirmBuild(false);
 
     const auto done = state();
-    ASSERT_EQ(done.status, "done") << done.error.value_or("");
+    ASSERT_EQ(done.status, app::PipelineStatus::Done) << done.error.value_or("");
     EXPECT_EQ(done.summary, "Sayfan hazır.");
     EXPECT_DOUBLE_EQ(done.costUsd, 2.25);  // the spec run and the build pass; the review is not counted
-    EXPECT_EQ(done.testStatus, "pass");
+    EXPECT_EQ(done.testStatus, app::TestStatus::Pass);
     ASSERT_TRUE(done.reviewResult);
-    EXPECT_EQ(done.reviewResult->verdict, "clean");
+    EXPECT_EQ(done.reviewResult->verdict, app::ReviewVerdict::Clean);
     EXPECT_EQ(done.planStep, 3);
     EXPECT_EQ(done.currentProjectId, done.buildClientId);
 
@@ -231,7 +231,7 @@ TEST_F(PipelineFlowTest, AConfirmedBuildPassesTheGatesAndIsRecorded) {
     EXPECT_EQ(records[0].id, *done.buildClientId);
     EXPECT_EQ(records[0].idea, "Online randevu sayfası");
     EXPECT_DOUBLE_EQ(records[0].costUsd, 2.25);
-    EXPECT_EQ(records[0].reviewVerdict, "clean");
+    EXPECT_EQ(records[0].reviewVerdict, app::ReviewVerdict::Clean);
     EXPECT_FALSE(app::ResumeSnapshot(database_).read());
 
     const auto runs = programs_.agentRuns();
@@ -252,7 +252,7 @@ TEST_F(PipelineFlowTest, AnUnfinishedPassContinuesAndAStuckOneEscalatesToTheStro
     flow_.confirmBuild(false);
 
     const auto done = state();
-    ASSERT_EQ(done.status, "done") << done.error.value_or("");
+    ASSERT_EQ(done.status, app::PipelineStatus::Done) << done.error.value_or("");
     const auto runs = programs_.agentRuns();
     ASSERT_EQ(runs.size(), 5u);  // spec, three passes, review
     EXPECT_EQ(ScriptedPrograms::argAfter(runs[2], "--model"), "claude-opus-5");
@@ -273,7 +273,7 @@ TEST_F(PipelineFlowTest, ASpentBudgetRecordsTheProductSoItStaysReachable) {
     flow_.confirmBuild(false);
 
     const auto after = state();
-    EXPECT_EQ(after.status, "error");
+    EXPECT_EQ(after.status, app::PipelineStatus::Error);
     EXPECT_EQ(after.error, "claude-budget-reached");
     EXPECT_EQ(programs_.agentRuns().size(), 9u);  // spec and eight passes
     const auto records = projects_.get().projects;
@@ -290,7 +290,7 @@ TEST_F(PipelineFlowTest, StopDuringABuildKeepsTheIdeaAndDropsTheLateResult) {
     flow_.confirmBuild(false);
 
     const auto after = state();
-    EXPECT_EQ(after.status, "idle");
+    EXPECT_EQ(after.status, app::PipelineStatus::Idle);
     EXPECT_EQ(after.idea, "Online randevu sayfası");
     EXPECT_FALSE(after.spec);
     EXPECT_TRUE(projects_.get().projects.empty());
@@ -303,12 +303,12 @@ TEST_F(PipelineFlowTest, StopWhileTheProductIsTestedEndsTheChecksWithoutAReview)
     programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
     programs_.onNpm = [this] {
         programs_.onNpm = {};
-        EXPECT_EQ(state().status, "testing");
+        EXPECT_EQ(state().status, app::PipelineStatus::Testing);
         flow_.cancelBuild();
     };
     flow_.confirmBuild(false);
 
-    EXPECT_EQ(state().status, "idle");
+    EXPECT_EQ(state().status, app::PipelineStatus::Idle);
     EXPECT_EQ(state().idea, "Online randevu sayfası");
     EXPECT_TRUE(projects_.get().projects.empty());
     EXPECT_EQ(programs_.agentRuns().size(), 2u);  // spec and build: no review
@@ -322,7 +322,7 @@ TEST_F(PipelineFlowTest, APhoneApprovalStartsTheBuild) {
     flow_.setIdea("Online randevu sayfası");
     flow_.startSpec(false);  // polling runs on the spot here, and so does the build it starts
 
-    EXPECT_EQ(state().status, "done") << state().error.value_or("");
+    EXPECT_EQ(state().status, app::PipelineStatus::Done) << state().error.value_or("");
     const auto posts = [&](const std::string& method) {
         std::vector<fakes::RecordedRequest> found;
         for (const auto& request : standIn_.requests())
@@ -339,7 +339,7 @@ TEST_F(PipelineFlowTest, ABackendProductStopsBeforeAnyBuildRun) {
     programs_.spec = "# Kafe\n\n```json\n{\"backend\":true,\"entities\":[\"orders\"]}\n```\n";
     specReady("Kafe sipariş uygulaması");
     flow_.confirmBuild(false);
-    EXPECT_EQ(state().status, "error");
+    EXPECT_EQ(state().status, app::PipelineStatus::Error);
     EXPECT_EQ(state().error, "Veri/giriş için Lumra hesabı gerekli.");
     EXPECT_EQ(programs_.agentRuns().size(), 1u);
 }
@@ -348,7 +348,7 @@ TEST_F(PipelineFlowTest, AFailedPassKeepsTheSnapshotForAResume) {
     specReady();
     programs_.passes = {{{R"({"type":"result","is_error":true,"result":"credit balance is too low"})"}, 1}};
     flow_.confirmBuild(false);
-    EXPECT_EQ(state().status, "error");
+    EXPECT_EQ(state().status, app::PipelineStatus::Error);
     EXPECT_EQ(state().error, "credit balance is too low");
     const auto snapshot = app::ResumeSnapshot(database_).read();
     ASSERT_TRUE(snapshot);

@@ -1,4 +1,4 @@
-#include "app/build/gates/folder_walk.h"
+#include "app/pipeline/gates/folder_walk.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 
-#include "app/build/gates/review_gate.h"
-#include "app/build/gates/test_gate.h"
+#include "app/pipeline/gates/review_gate.h"
+#include "app/pipeline/gates/test_gate.h"
 #include "scripted_processes.h"
 #include "support/temp_home.h"
 
 namespace lumra::test {
 namespace {
+
+using Verdict = app::ReviewVerdict;
+using Severity = app::ReviewSeverity;
 
 using app::GatePhase;
 
@@ -60,7 +63,7 @@ TEST_F(GateFlow, TestsThatKeepFailingGetTwoRepairsWithTheProductModel) {
 
     const auto outcome = app::testAndRepair(gate());
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->smoke, (app::SmokeResult{"fail", "FAIL third\n1 failing", "test"}));
+    EXPECT_EQ(outcome->smoke, (app::SmokeResult{app::TestStatus::Fail, "FAIL third\n1 failing", app::SmokeStep::Test}));
     EXPECT_DOUBLE_EQ(outcome->repairCostUsd, 0.75);
     EXPECT_EQ(phases_, (std::vector<GatePhase>{GatePhase::Testing, GatePhase::Healing, GatePhase::Testing,
                                                GatePhase::Healing, GatePhase::Testing}));
@@ -91,7 +94,7 @@ TEST_F(GateFlow, ARepairThatWorksEndsTheGateWithAPass) {
 
     const auto outcome = app::testAndRepair(gate());
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->smoke.status, "pass");
+    EXPECT_EQ(outcome->smoke.status, app::TestStatus::Pass);
     EXPECT_DOUBLE_EQ(outcome->repairCostUsd, 0.4);
     ASSERT_EQ(claudeRequests().size(), 1u);
     EXPECT_NE(claudeRequests()[0].stdinText->find("production build (npm run build)"), std::string::npos);
@@ -103,7 +106,7 @@ TEST_F(GateFlow, AFailedRepairRunEndsTheRepairs) {
 
     const auto outcome = app::testAndRepair(gate());
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->smoke.status, "fail");
+    EXPECT_EQ(outcome->smoke.status, app::TestStatus::Fail);
     EXPECT_DOUBLE_EQ(outcome->repairCostUsd, 0.2);
     EXPECT_EQ(claudeRequests().size(), 1u);
     EXPECT_TRUE(scripted_.npm.empty());
@@ -126,10 +129,10 @@ TEST_F(GateFlow, ReviewIssuesGetOneRepairRoundThenTheTestsAndASecondReview) {
     scripted_.npm = {kBuilt, kTestsPass};
 
     const auto outcome = app::reviewAndRepair(gate(), "A cafe menu.", {true, false, false, false, false},
-                                              app::SmokeResult{"fail", "old", "test"});
+                                              app::SmokeResult{app::TestStatus::Fail, "old", app::SmokeStep::Test});
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->review.result, (app::ReviewResult{"issues", "Contrast.", "low"}));
-    EXPECT_EQ(outcome->smoke.status, "pass");
+    EXPECT_EQ(outcome->review.result, (app::ReviewResult{Verdict::Issues, "Contrast.", Severity::Low}));
+    EXPECT_EQ(outcome->smoke.status, app::TestStatus::Pass);
     // The reviews' own cost is not a repair cost.
     EXPECT_DOUBLE_EQ(outcome->repairCostUsd, 0.4);
     EXPECT_EQ(phases_, (std::vector<GatePhase>{GatePhase::Reviewing, GatePhase::Healing, GatePhase::Testing,
@@ -153,11 +156,11 @@ TEST_F(GateFlow, AFailedReviewRepairKeepsTheFirstReview) {
         {0, {reviewAnswer(R"({"verdict":"issues","severity":"critical","summary":"RLS is off."})")}},
         {1, {streamedResult(false, 0.1)}},
     };
-    const app::SmokeResult smoke{"pass", "", ""};
+    const app::SmokeResult smoke{app::TestStatus::Pass, "", std::nullopt};
 
     const auto outcome = app::reviewAndRepair(gate(), "", {}, smoke);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->review.result, (app::ReviewResult{"issues", "RLS is off.", "critical"}));
+    EXPECT_EQ(outcome->review.result, (app::ReviewResult{Verdict::Issues, "RLS is off.", Severity::Critical}));
     EXPECT_EQ(outcome->smoke, smoke);
     EXPECT_DOUBLE_EQ(outcome->repairCostUsd, 0.1);
     EXPECT_EQ(claudeRequests().size(), 2u);
@@ -167,39 +170,39 @@ TEST_F(GateFlow, AFailedReviewRepairKeepsTheFirstReview) {
 TEST_F(GateFlow, ACleanOrUnreadableReviewNeedsNoRepair) {
     scripted_.claude = {{0, {reviewAnswer(R"(All good. {"verdict":"clean","summary":"Looks solid."})")}},
                         {1, {"not json"}}};
-    const app::SmokeResult smoke{"pass", "", ""};
+    const app::SmokeResult smoke{app::TestStatus::Pass, "", std::nullopt};
 
     auto outcome = app::reviewAndRepair(gate(), "", {}, smoke);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->review.result, (app::ReviewResult{"clean", "Looks solid.", "none"}));
+    EXPECT_EQ(outcome->review.result, (app::ReviewResult{Verdict::Clean, "Looks solid.", Severity::None}));
 
     outcome = app::reviewAndRepair(gate(), "", {}, smoke);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->review.result, (app::ReviewResult{"unknown", "", std::nullopt}));
+    EXPECT_EQ(outcome->review.result, (app::ReviewResult{Verdict::Unknown, "", std::nullopt}));
     EXPECT_EQ(claudeRequests().size(), 2u);
 }
 
 TEST(GatePhases, EachPhaseSetsItsStatusAndARepairStartsAFreshLog) {
     app::PipelineState state;
-    state.status = "building";
+    state.status = app::PipelineStatus::Building;
     state.buildLog.add(app::BuildLogEntry::plan());
     state.buildStartedAt = 5;
 
     app::enterGatePhase(state, GatePhase::Testing, 100);
-    EXPECT_EQ(state.status, "testing");
-    EXPECT_EQ(state.buildActivityKey, "test");
+    EXPECT_EQ(state.status, app::PipelineStatus::Testing);
+    EXPECT_EQ(state.buildActivityKey, app::ActivityKey::Test);
     EXPECT_EQ(state.buildStartedAt, 5);
     EXPECT_EQ(state.buildLog.entries().size(), 1u);
 
     app::enterGatePhase(state, GatePhase::Healing, 200);
-    EXPECT_EQ(state.status, "healing");
-    EXPECT_EQ(state.buildActivityKey, "heal");
+    EXPECT_EQ(state.status, app::PipelineStatus::Healing);
+    EXPECT_EQ(state.buildActivityKey, app::ActivityKey::Heal);
     EXPECT_EQ(state.buildStartedAt, 200);
     EXPECT_TRUE(state.buildLog.entries().empty());
 
     app::enterGatePhase(state, GatePhase::Reviewing, 300);
-    EXPECT_EQ(state.status, "reviewing");
-    EXPECT_EQ(state.buildActivityKey, "review");
+    EXPECT_EQ(state.status, app::PipelineStatus::Reviewing);
+    EXPECT_EQ(state.buildActivityKey, app::ActivityKey::Review);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/build/gates/repair_prompts.h"
-#include "app/build/gates/review_prompt.h"
+#include "app/pipeline/gates/repair_prompts.h"
+#include "app/pipeline/gates/review_prompt.h"
 
 namespace lumra::test {
 namespace {
@@ -51,17 +51,17 @@ TEST(ReviewPrompt, BackendChecksAndTraitNotesOnlyWhereTheProductHasThem) {
 }
 
 TEST(RepairPrompts, CarryTheFailureOrTheReviewSummary) {
-    const auto test = app::repairPrompt("test", "FAIL menu.test.ts", "en");
+    const auto test = app::repairPrompt(app::SmokeStep::Test, "FAIL menu.test.ts", "en");
     EXPECT_TRUE(test.starts_with("The TESTS (npm test) of the project in this directory failed. Output:\n\n"
                                  "FAIL menu.test.ts\n\n"));
     EXPECT_TRUE(has(test, "fix the test if it is genuinely wrong. Do NOT break other working features/tests."));
 
-    const auto build = app::repairPrompt("build", "", "en");
+    const auto build = app::repairPrompt(app::SmokeStep::Build, "", "en");
     EXPECT_TRUE(build.starts_with("The production build (npm run build)"));
     EXPECT_TRUE(has(build, "Output:\n\n(no detail)\n\nFind the root cause and fix it — a real fix, not a bandaid."));
 
     // A detail that looks like a placeholder stays as it was.
-    EXPECT_TRUE(has(app::repairPrompt("test", "expected {{detail}}", "tr"), "expected {{detail}}"));
+    EXPECT_TRUE(has(app::repairPrompt(app::SmokeStep::Test, "expected {{detail}}", "tr"), "expected {{detail}}"));
 
     const auto review = app::reviewRepairPrompt("Anyone can delete any note.", "en");
     EXPECT_TRUE(review.starts_with("An independent code review of the project in this directory flagged the "

@@ -1,4 +1,4 @@
-#include "app/build/gates/secret_scan.h"
+#include "app/pipeline/gates/secret_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +71,18 @@ TEST(SecretScan, TheFolderScanFindsEnvironmentKeysButNotServerFunctions) {
 }
 
 TEST(SecretScan, FindingsTurnAnyReviewIntoACriticalIssue) {
-    const app::ReviewReport clean{{"clean", "All fine.", "none"}, std::nullopt};
+    const app::ReviewReport clean{{app::ReviewVerdict::Clean, "All fine.", app::ReviewSeverity::None}, std::nullopt};
     EXPECT_EQ(app::mergeSecretFindings(clean, {}, "en"), clean);
 
     const auto merged = app::mergeSecretFindings(clean, {"stripe-secret", "VITE_DB_PASSWORD"}, "en");
-    EXPECT_EQ(merged.result.verdict, "issues");
-    EXPECT_EQ(merged.result.severity, "critical");
+    EXPECT_EQ(merged.result.verdict, app::ReviewVerdict::Issues);
+    EXPECT_EQ(merged.result.severity, app::ReviewSeverity::Critical);
     EXPECT_EQ(merged.count, 2);
     EXPECT_EQ(merged.result.summary,
               "An API key is embedded in your product's code where anyone could see it — I need to move it to a "
               "secure server side before publishing.");
 
-    const app::ReviewReport issues{{"issues", "x", "low"}, 3};
+    const app::ReviewReport issues{{app::ReviewVerdict::Issues, "x", app::ReviewSeverity::Low}, 3};
     const auto turkish = app::mergeSecretFindings(issues, {"openai-key"}, "tr");
     EXPECT_EQ(turkish.count, 4);
     EXPECT_EQ(turkish.result.summary,

@@ -1,14 +1,14 @@
 // The smoke test against real npm and node, on tiny product folders whose
 // scripts are plain node commands (nothing comes from the registry).
 
-#include "app/build/gates/smoke_test.h"
+#include "app/pipeline/gates/smoke_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "app/build/gates/missing_script.h"
+#include "app/pipeline/gates/missing_script.h"
 #include "host/process/app_processes.h"
 #include "product_folder.h"
 #include "support/scoped_env.h"
@@ -47,24 +47,24 @@ protected:
 TEST_F(SmokeTest, BuildThenTestPassesAndTestsSeeCi) {
     const auto folder = product(R"("build": ")" + node("console.log('built')") + R"(",)"
                                 R"("test": ")" + node("process.exit(process.env.CI === 'true' ? 0 : 3)") + R"(")");
-    EXPECT_EQ(smoke(folder), (SmokeResult{"pass", "", ""}));
+    EXPECT_EQ(smoke(folder), (SmokeResult{app::TestStatus::Pass, "", std::nullopt}));
 }
 
 TEST_F(SmokeTest, FailuresReportTheirKindAndTheLastFifteenLines) {
     struct Case {
         const char* name;
         std::string scripts;
-        std::string kind;
+        app::SmokeStep kind;
     };
     const std::string noisy = node("for (let i = 1; i <= 30; i++) console.log('line ' + i); process.exit(1)");
     const std::vector<Case> cases{
-        {"failing build", R"("build": ")" + noisy + R"(", "test": "node -v")", "build"},
-        {"failing tests", R"("build": "node -v", "test": ")" + noisy + R"(")", "test"},
+        {"failing build", R"("build": ")" + noisy + R"(", "test": "node -v")", app::SmokeStep::Build},
+        {"failing tests", R"("build": "node -v", "test": ")" + noisy + R"(")", app::SmokeStep::Test},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = smoke(product(c.scripts));
-        EXPECT_EQ(result.status, "fail");
+        EXPECT_EQ(result.status, app::TestStatus::Fail);
         EXPECT_EQ(result.kind, c.kind);
         // npm's own error lines follow the script's output; the detail is the
         // tail of both streams, so it holds the last lines of the script and
@@ -78,34 +78,34 @@ TEST_F(SmokeTest, FailuresReportTheirKindAndTheLastFifteenLines) {
 TEST_F(SmokeTest, MissingScriptsSkipTheGateOrPassTheTests) {
     // No build script: nothing is verified, and the tests are not run.
     const auto folder = product(R"("test": ")" + node("require('fs').writeFileSync('ran', '')") + R"(")");
-    EXPECT_EQ(smoke(folder).status, "skipped");
+    EXPECT_EQ(smoke(folder).status, app::TestStatus::Skipped);
     EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
     // No test script: the product passes (the regression signal calls it hollow).
-    EXPECT_EQ(smoke(product(R"("build": "node -v")")), (SmokeResult{"pass", "", ""}));
+    EXPECT_EQ(smoke(product(R"("build": "node -v")")), (SmokeResult{app::TestStatus::Pass, "", std::nullopt}));
 }
 
 TEST_F(SmokeTest, AMissingSubScriptIsAFailedRunNotAMissingSuite) {
     // The test script exists and calls a script that does not: npm prints
     // "Missing script" for that other name, and the tests failed.
     auto result = smoke(product(R"("build": "node -v", "test": "npm run helper")"));
-    EXPECT_EQ(result.status, "fail");
-    EXPECT_EQ(result.kind, "test");
+    EXPECT_EQ(result.status, app::TestStatus::Fail);
+    EXPECT_EQ(result.kind, app::SmokeStep::Test);
     EXPECT_NE(result.detail.find("helper"), std::string::npos);
 
     // The same name, missing in a package of a sub-folder.
     const auto folder = product(R"("build": "node -v", "test": "npm test --prefix sub")");
     writeProductFile(folder, "sub/package.json", packageJson(""));
     result = smoke(folder);
-    EXPECT_EQ(result.status, "fail");
-    EXPECT_EQ(result.kind, "test");
+    EXPECT_EQ(result.status, app::TestStatus::Fail);
+    EXPECT_EQ(result.kind, app::SmokeStep::Test);
 }
 
 TEST_F(SmokeTest, ACommandPastItsTimeLimitFailsAndIsEnded) {
     const std::string late = node("setTimeout(() => require('fs').writeFileSync('late', ''), 1500)");
     const auto folder = product(R"("build": ")" + late + R"(", "test": "node -v")");
     const auto result = smoke(folder, {300ms, 300ms});
-    EXPECT_EQ(result.status, "fail");
-    EXPECT_EQ(result.kind, "build");
+    EXPECT_EQ(result.status, app::TestStatus::Fail);
+    EXPECT_EQ(result.kind, app::SmokeStep::Build);
     EXPECT_NE(result.detail.find("npm run build did not finish within 300 ms and was stopped."), std::string::npos)
         << result.detail;
     // The node process under npm was ended with it.
@@ -124,8 +124,8 @@ TEST_F(SmokeTest, StoppingEndsTheRunningCommand) {
         stop.request_stop();
     });
     const auto result = smoke(folder, {}, stop.get_token());
-    EXPECT_EQ(result.status, "fail");
-    EXPECT_EQ(result.kind, "test");
+    EXPECT_EQ(result.status, app::TestStatus::Fail);
+    EXPECT_EQ(result.kind, app::SmokeStep::Test);
     EXPECT_NE(result.detail.find("npm test was stopped."), std::string::npos) << result.detail;
 }
 

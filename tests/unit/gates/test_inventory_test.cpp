@@ -1,4 +1,4 @@
-#include "app/build/gates/test_inventory.h"
+#include "app/pipeline/gates/test_inventory.h"
 
 #include <gtest/gtest.h>
 
@@ -55,20 +55,21 @@ TEST(TestInventory, TheSignalIsHollowWithoutScriptFilesOrCases) {
 
     writeProductFile(folder, "package.json", packageJson(R"("test": "vitest run")"));
     writeProductFile(folder, "src/notes.test.ts", "// it('todo', f)\n");
-    EXPECT_EQ(signal(), "hollow");
+    EXPECT_EQ(signal(), app::RegressionSignal::Hollow);
     EXPECT_EQ(log, std::vector<std::string>{
                        "[regression] no shield: no tests found in the app (only the build is verified)."});
     EXPECT_EQ(app::testInventory(folder), (app::TestInventory{true, 1, 0}));
 
     writeProductFile(folder, "src/notes.test.ts", "it.skip('saves', f);\n");
     writeProductFile(folder, "node_modules/lib/a.test.js", "it('x', f); it('y', f);");
-    EXPECT_EQ(signal(), "ok");
+    EXPECT_EQ(signal(), app::RegressionSignal::Ok);
     EXPECT_EQ(app::testInventory(folder), (app::TestInventory{true, 1, 1}));
     EXPECT_EQ(log.size(), 1u);
 
     writeProductFile(folder, "package.json", packageJson(R"("build": "vite build")"));
     log.clear();
-    EXPECT_EQ(app::regressionSignal(folder, "tr", [&](std::string_view line) { log.emplace_back(line); }), "hollow");
+    EXPECT_EQ(app::regressionSignal(folder, "tr", [&](std::string_view line) { log.emplace_back(line); }),
+              app::RegressionSignal::Hollow);
     EXPECT_EQ(log,
               std::vector<std::string>{"[regresyon] kalkan yok: üründe test bulunamadı (yalnız derleme doğrulanıyor)."});
 }

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "app/build/pipeline/approval_polling.h"
+#include "app/pipeline/approval_polling.h"
 #include "decisions_test.h"
 #include "support/manual_clock.h"
 
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         DecisionsFixture::SetUp();
         pipeline.update([](app::PipelineState& state) {
-            state.status = "review-spec";
+            state.status = app::PipelineStatus::ReviewSpec;
             state.decisionClientId = kId;
         });
     }

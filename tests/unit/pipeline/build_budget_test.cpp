@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/build/pipeline/build_budget.h"
+#include "app/pipeline/build_budget.h"
 
 namespace lumra::test {
 namespace {
@@ -11,17 +11,18 @@ TEST(BuildBudgetTest, AnotherPassNeedsMoneyAndPassesLeft) {
     struct Case {
         double spent;
         int passes;
-        const char* quality;
+        app::BuildQuality quality;
         bool within;
     };
+    using Q = app::BuildQuality;
     const std::vector<Case> cases{
-        {0, 0, "standard", true},     {11.9, 7, "standard", true},  {12, 7, "standard", false},
-        {11.9, 8, "standard", false}, {12, 0, "best", true},        {23.99, 7, "best", true},
-        {24, 0, "best", false},       {3, 8, "best", false},        {12, 0, "unknown", false},
+        {0, 0, Q::Standard, true},     {11.9, 7, Q::Standard, true}, {12, 7, Q::Standard, false},
+        {11.9, 8, Q::Standard, false}, {12, 0, Q::Best, true},       {23.99, 7, Q::Best, true},
+        {24, 0, Q::Best, false},       {3, 8, Q::Best, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::withinBudget(c.spent, c.passes, c.quality), c.within)
-            << c.spent << " USD, " << c.passes << " passes, " << c.quality;
+            << c.spent << " USD, " << c.passes << " passes, " << enumName(c.quality);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/build/pipeline/decisions_client.h"
+#include "app/pipeline/decisions_client.h"
 #include "cloud_fixture.h"
 #include "support/temp_home.h"
 

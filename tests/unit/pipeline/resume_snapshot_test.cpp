@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "app/build/pipeline/pipeline_start.h"
-#include "app/build/pipeline/resume_snapshot.h"
+#include "app/pipeline/pipeline_start.h"
+#include "app/pipeline/resume_snapshot.h"
 #include "app/captured_diagnostics.h"
 #include "support/temp_home.h"
 
@@ -21,12 +21,12 @@ constexpr const char* kKey = "lumra.build.resume";
 // default.
 PipelineState halfwayBuild() {
     PipelineState state;
-    state.status = "building";
+    state.status = app::PipelineStatus::Building;
     state.idea = "Randevu sayfası";
     state.spec = "# Randevu\n\n```json\n{\"backend\": true}\n```";
     state.projectDir = "/home/u/LumraProjects/randevu";
-    state.projectType = "web";
-    state.buildQuality = "best";
+    state.projectType = app::ProjectType::Web;
+    state.buildQuality = app::BuildQuality::Best;
     state.plan = {"Sayfalar", "Veri"};
     state.referenceImages = {"/tmp/a.png"};
     state.referenceUrl = "https://example.com";
@@ -203,22 +203,24 @@ TEST_F(ResumeSnapshotTest, DamagedMembersReadAsTheirDefaults) {
 }
 
 TEST_F(ResumeSnapshotTest, StartsFromTheRecordedBuild) {
-    EXPECT_EQ(app::initialPipelineState(snapshot).status, "idle");
+    EXPECT_EQ(app::initialPipelineState(snapshot).status, app::PipelineStatus::Idle);
 
     struct Case {
         const char* name;
         bool partial;
         double spent;
         int passes;
-        const char* quality;
-        const char* status;
+        app::BuildQuality quality;
+        app::PipelineStatus status;
     };
+    using Q = app::BuildQuality;
+    using S = app::PipelineStatus;
     const std::vector<Case> cases{
-        {"unfinished, money and passes left", true, 11.9, 7, "standard", "interrupted"},
-        {"finished passes are never out of budget", false, 30, 9, "standard", "interrupted"},
-        {"best builds may spend twice as much", true, 20, 3, "best", "interrupted"},
-        {"budget spent", true, 12, 3, "standard", "error"},
-        {"passes used up", true, 2, 8, "best", "error"},
+        {"unfinished, money and passes left", true, 11.9, 7, Q::Standard, S::Interrupted},
+        {"finished passes are never out of budget", false, 30, 9, Q::Standard, S::Interrupted},
+        {"best builds may spend twice as much", true, 20, 3, Q::Best, S::Interrupted},
+        {"budget spent", true, 12, 3, Q::Standard, S::Error},
+        {"passes used up", true, 2, 8, Q::Best, S::Error},
     };
     for (const auto& c : cases) {
         PipelineState build = halfwayBuild();
@@ -232,8 +234,8 @@ TEST_F(ResumeSnapshotTest, StartsFromTheRecordedBuild) {
         const PipelineState start = app::initialPipelineState(snapshot);
         PipelineState expected = recordedPart(build);
         expected.status = c.status;
-        expected.phaseMode = "build";
-        if (std::string(c.status) == "error") expected.error = "claude-budget-reached";
+        expected.phaseMode = app::PhaseMode::Build;
+        if (c.status == S::Error) expected.error = "claude-budget-reached";
         SCOPED_TRACE(c.name);
         expectSameState(start, expected);
         // Kept in both cases: before the build is in the registry, the record

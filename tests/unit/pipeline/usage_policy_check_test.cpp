@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/build/pipeline/usage_policy_check.h"
+#include "app/pipeline/usage_policy_check.h"
 
 namespace lumra::test {
 namespace {

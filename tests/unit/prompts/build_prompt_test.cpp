@@ -1,4 +1,4 @@
-#include "app/build/prompts/build_prompt.h"
+#include "app/prompts/build_prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/build/prompts/change_prompt.h"
+#include "app/prompts/change_prompt.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/build/prompts/resume_wrapper.h"
+#include "app/prompts/resume_wrapper.h"
 #include "prompt_headings.h"
 #include "spec_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/build/rules/rule_library.h"
+#include "app/prompts/rules/rule_library.h"
 
 namespace lumra::test {
 

@@ -1,4 +1,4 @@
-#include "app/build/prompts/prompt_texts.h"
+#include "app/prompts/prompt_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/build/prompts/catalogue.h"
-#include "app/build/prompts/spec_block.h"
-#include "app/build/prompts/specification_prompt.h"
+#include "app/prompts/catalogue.h"
+#include "app/prompts/spec_block.h"
+#include "app/prompts/specification_prompt.h"
 
 namespace lumra::test {
 namespace {
@@ -103,9 +103,9 @@ TEST(SpecificationPrompt, FramesTheIdeaAndEndsWithAReadableExample) {
     for (const std::string language : {"en", "tr"}) {
         SCOPED_TRACE(language);
         const std::string idea = "Bir kafe menüsü {{architecture}}";
-        const std::string prompt = specificationPrompt(idea, language, std::string("game"));
+        const std::string prompt = specificationPrompt(idea, language, ProjectType::Game);
         EXPECT_NE(prompt.find("\"" + idea + "\"."), std::string::npos);
-        EXPECT_NE(prompt.find("\".\n\n" + *projectTypeIntent(language, "game") + "\n\n"), std::string::npos);
+        EXPECT_NE(prompt.find("\".\n\n" + projectTypeIntent(language, ProjectType::Game) + "\n\n"), std::string::npos);
         EXPECT_NE(prompt.find(architectureSentence(language)), std::string::npos);
         // The example the agent copies from is itself a SpecBlock.
         const auto example = readSpecBlock(prompt);
@@ -113,10 +113,9 @@ TEST(SpecificationPrompt, FramesTheIdeaAndEndsWithAReadableExample) {
         EXPECT_EQ(example->archetype, "marketplace");
         EXPECT_EQ(example->plan.size(), 5u);
 
-        const std::string untyped = specificationPrompt(idea, language, std::string("robot"));
-        EXPECT_EQ(untyped, specificationPrompt(idea, language, std::nullopt));
-        for (const auto type : kProjectTypes)
-            EXPECT_EQ(untyped.find(*projectTypeIntent(language, type)), std::string::npos);
+        const std::string untyped = specificationPrompt(idea, language, std::nullopt);
+        for (const auto& [type, name] : EnumNames<ProjectType>::table)
+            EXPECT_EQ(untyped.find(projectTypeIntent(language, type)), std::string::npos) << name;
     }
     EXPECT_TRUE(specificationPrompt("x", "en", std::nullopt).starts_with("A founder described this idea: \"x\".\n\n"));
 }

@@ -1,4 +1,4 @@
-#include "app/build/prompts/spec_block.h"
+#include "app/prompts/spec_block.h"
 
 #include <gtest/gtest.h>
 

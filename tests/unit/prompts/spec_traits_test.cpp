@@ -1,4 +1,4 @@
-#include "app/build/prompts/spec_traits.h"
+#include "app/prompts/spec_traits.h"
 
 #include <gtest/gtest.h>
 
@@ -109,24 +109,24 @@ TEST(FeasibilityOf, KnownLevelsKeepACutNoteOthersCountAsFull) {
     const std::vector<Case> cases{
         {"partial with a long note",
          R"({"backend": false, "feasibility": "partial", "feasibilityNote": ")" + longNote + "\"}",
-         {"partial", repeated("ı", 399) + "…"}},
+         {FeasibilityLevel::Partial, repeated("ı", 399) + "…"}},
         {"no with a note of exactly 400",
          R"({"backend": false, "feasibility": "no", "feasibilityNote": ")" + exactNote + "\"}",
-         {"no", exactNote}},
+         {FeasibilityLevel::No, exactNote}},
         {"note trimmed",
          R"({"backend": false, "feasibility": "no", "feasibilityNote": "  Gerçek zamanlı olamaz. "})",
-         {"no", "Gerçek zamanlı olamaz."}},
+         {FeasibilityLevel::No, "Gerçek zamanlı olamaz."}},
         {"full drops its note",
          R"({"backend": false, "feasibility": "full", "feasibilityNote": "gereksiz"})",
-         {"full", ""}},
-        {"unknown level", R"({"backend": false, "feasibility": "maybe", "feasibilityNote": "belki"})", {"full", ""}},
-        {"note not a text", R"({"backend": false, "feasibility": "partial", "feasibilityNote": 3})", {"partial", ""}},
+         {FeasibilityLevel::Full, ""}},
+        {"unknown level", R"({"backend": false, "feasibility": "maybe", "feasibilityNote": "belki"})", {FeasibilityLevel::Full, ""}},
+        {"note not a text", R"({"backend": false, "feasibility": "partial", "feasibilityNote": 3})", {FeasibilityLevel::Partial, ""}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         EXPECT_EQ(feasibilityOf(specEndingWith(each.block)), each.expected);
     }
-    EXPECT_EQ(feasibilityOf("Blok yok."), (Feasibility{"full", ""}));
+    EXPECT_EQ(feasibilityOf("Blok yok."), (Feasibility{FeasibilityLevel::Full, ""}));
 }
 
 }  // namespace

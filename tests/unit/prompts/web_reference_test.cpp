@@ -1,7 +1,7 @@
 // The web reference against a stand-in of the host's process commands whose
 // runs of `claude` answer canned JSON: no agent and no network.
 
-#include "app/build/prompts/web_reference.h"
+#include "app/prompts/web_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 
-#include "app/build/prompts/build_prompt.h"
+#include "app/prompts/build_prompt.h"
 #include "support/temp_home.h"
 
 namespace lumra::test {

@@ -1,7 +1,7 @@
-#include "app/build/rules/admin_email.h"
-#include "app/build/rules/admin_seed.h"
-#include "app/build/rules/rule_library.h"
-#include "app/build/rules/sql_literal.h"
+#include "app/prompts/rules/admin_email.h"
+#include "app/prompts/rules/admin_seed.h"
+#include "app/prompts/rules/rule_library.h"
+#include "app/prompts/rules/sql_literal.h"
 
 #include <gtest/gtest.h>
 

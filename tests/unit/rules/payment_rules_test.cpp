@@ -1,4 +1,4 @@
-#include "app/build/rules/rule_library.h"
+#include "app/prompts/rules/rule_library.h"
 
 #include <gtest/gtest.h>
 

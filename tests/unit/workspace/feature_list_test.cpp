@@ -37,7 +37,7 @@ Sonra:
 ```
 )";
     const std::vector<Feature> expected{
-        {"Menü sayfası", "done"}, {"Online sipariş", "planned"}, {"Yorumlar", "done"}};
+        {"Menü sayfası", FeatureStatus::Done}, {"Online sipariş", FeatureStatus::Planned}, {"Yorumlar", FeatureStatus::Done}};
     EXPECT_EQ(parseFeatureList(spec), expected);
 }
 

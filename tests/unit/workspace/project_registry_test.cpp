@@ -78,7 +78,7 @@ TEST_F(ProjectRegistryTest, UpdateMergesTheGivenMembersIntoThatRecordOnly) {
     const auto a = registry.get().projects[1];
     EXPECT_EQ(a.id, "a");
     EXPECT_EQ(a.deployUrl, "https://kafe-menu.lumra.app");
-    EXPECT_EQ(a.features, (std::vector<Feature>{{"Menü", "planned"}}));
+    EXPECT_EQ(a.features, (std::vector<Feature>{{"Menü", FeatureStatus::Planned}}));
     EXPECT_DOUBLE_EQ(a.costUsd, 2.25);
     EXPECT_TRUE(a.hasBackend);  // untouched members stay
     EXPECT_EQ(registry.get().projects[0], record("b", "berber"));

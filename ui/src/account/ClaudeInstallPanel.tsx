@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
-import { ElapsedTime } from "../build/ElapsedTime";
-import { Spinner } from "../build/Spinner";
+import { ElapsedTime } from "../pipeline/ElapsedTime";
+import { Spinner } from "../pipeline/Spinner";
 import { useT } from "../foundation/i18n";
 import { useStore } from "../foundation/store";
 import { account, type InstallResult } from "./accountActions";

@@ -1,6 +1,6 @@
 import { AccountPanel } from "../account/AccountPanel";
 import { ClaudeUpdateBanner } from "../account/ClaudeUpdateBanner";
-import { PipelineScreen } from "../build/PipelineScreen";
+import { PipelineScreen } from "../pipeline/PipelineScreen";
 import { ProjectList } from "../workspace/ProjectList";
 import { Footer } from "./Footer";
 import { useT } from "./i18n";

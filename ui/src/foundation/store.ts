@@ -5,7 +5,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { invoke, on } from "../bridge/bridge";
 import type { ProjectsState } from "../workspace/projects";
-import { pipelineDefaults, type PipelineState } from "../build/pipelineState";
+import { pipelineDefaults, type PipelineState } from "../pipeline/pipelineState";
 import { accountDefaults, type AccountState } from "../account/accountState";
 
 export type Theme = "light" | "dark" | "system";

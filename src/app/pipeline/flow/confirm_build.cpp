@@ -1,0 +1,162 @@
+#include <exception>
+
+#include "app/pipeline/flow/pipeline_flow.h"
+#include "app/pipeline/flow/product_record.h"
+#include "app/pipeline/gates/gate_phase.h"
+#include "app/pipeline/gates/gate_run.h"
+#include "app/pipeline/gates/review_gate.h"
+#include "app/pipeline/gates/secret_scan.h"
+#include "app/pipeline/gates/test_gate.h"
+#include "app/pipeline/gates/test_inventory.h"
+#include "app/prompts/spec_traits.h"
+#include "app/foundation/random_id.h"
+#include "app/workspace/feature_list.h"
+#include "app/workspace/product_files.h"
+
+namespace lumra::app {
+
+namespace {
+
+// The error a backend product meets while this program cannot set up a
+// backend for it: the sign-in requirement, in the interface language.
+std::string backendUnavailableError(std::string_view language) {
+    return language == "en" ? "Data/sign-in needs a Lumra account." : "Veri/giriş için Lumra hesabı gerekli.";
+}
+
+}  // namespace
+
+void PipelineFlow::confirmBuild(bool remote) {
+    const auto language = services_.language();
+    const auto before = services_.pipeline.get();
+    if (!before.spec || !before.projectDir || isBusyStatus(before.status)) return;
+
+    const auto claude = detectClaudeCode(services_.processes);
+    if (!claude.installed) {
+        services_.pipeline.update([](PipelineState& state) { state.status = PipelineStatus::NoClaude; });
+        return;
+    }
+    services_.pipeline.update([&](PipelineState& state) { state.claudeVersion = claude.version; });
+    if (!detectNode(services_.processes).installed) {
+        services_.pipeline.update([](PipelineState& state) {
+            state.status = PipelineStatus::NoNode;
+            state.phaseMode = PhaseMode::Build;
+        });
+        return;
+    }
+
+    stopApprovalPolling();
+    if (!remote && before.decisionClientId) decisions_.settle(*before.decisionClientId, DecisionAnswer::Approved);
+
+    Run run;
+    const bool started = services_.pipeline.update([&](PipelineState& state) {
+        if (!state.spec || !state.projectDir || isBusyStatus(state.status)) return false;
+        run = beginRun(state);
+        if (!state.buildClientId) state.buildClientId = newUuid();
+        const auto traits = specTraits(*state.spec);
+        state.status = PipelineStatus::Building;
+        state.phaseMode = PhaseMode::Build;
+        state.runLane = PhaseMode::Build;
+        state.error.reset();
+        state.decisionClientId.reset();
+        state.buildActivityKey = ActivityKey::Start;
+        state.buildStartedAt = services_.nowMs();
+        state.buildLog = BuildLog();
+        state.planStep = state.plan.empty() ? 0 : state.scaffoldResult ? static_cast<int>(state.plan.size()) + 1 : 1;
+        state.hasBackend = traits.backend;
+        state.hasStorage = traits.storage;
+        state.hasPayments = traits.payments;
+        state.isPwa = traits.pwa;
+        state.isMultiplayer = traits.multiplayer;
+        state.isAdmin = traits.admin;
+        return true;
+    });
+    if (!started) return;
+    writeSnapshot(run);
+    try {
+        buildProduct(run);
+    } catch (const std::exception& error) {
+        fail(run, error.what());
+    }
+}
+
+void PipelineFlow::buildProduct(const Run& run) {
+    const auto language = services_.language();
+    const auto state = services_.pipeline.get();
+    if (state.hasBackend && !state.backendProvisioned) return fail(run, backendUnavailableError(language));
+
+    if (!state.scaffoldResult && !runBuildPasses(run)) return;
+    if (!updateIfCurrent(run, [](PipelineState& current) {
+            if (!current.plan.empty()) current.planStep = static_cast<int>(current.plan.size()) + 1;
+        }))
+        return;
+
+    const auto built = services_.pipeline.get();
+    GateRun gate{services_.agent, services_.processes, *built.projectDir, language, buildModelOf(built),
+                 GateHooks{}, SmokeTimeLimits{}};
+    gate.hooks.stillCurrent = [this, run] { return isCurrent(run); };
+    gate.hooks.stop = run.stop;
+    gate.hooks.enterPhase = [this, run](GatePhase phase) {
+        updateIfCurrent(run, [&](PipelineState& current) { enterGatePhase(current, phase, services_.nowMs()); });
+    };
+    gate.hooks.onProgress = progressFor(run);
+    gate.hooks.onAgentStarted = pidKeeper(run);
+
+    const auto tests = testAndRepair(gate);
+    if (!tests || !isCurrent(run)) return;
+    const ReviewTraits traits{built.hasBackend, built.hasStorage, built.hasPayments, built.isMultiplayer,
+                              built.isAdmin};
+    const auto review = reviewAndRepair(gate, *built.spec, traits, tests->smoke);
+    if (!review || !isCurrent(run)) return;
+    finish(run, review->smoke, review->review, tests->repairCostUsd + review->repairCostUsd);
+}
+
+void PipelineFlow::finish(const Run& run, const SmokeResult& smoke, const ReviewReport& reviewed,
+                          double repairCostUsd) {
+    const auto language = services_.language();
+    const auto state = services_.pipeline.get();
+    const std::string folder = *state.projectDir;
+    const std::string written = readProductSpec(folder);
+    const std::string spec = written.empty() ? *state.spec : written;
+    const auto features = parseFeatureList(spec);
+    const std::string changelog = readChangelog(folder);
+    const RegressionSignal signal =
+        regressionSignal(folder, language, [this, run](std::string_view message) { logMessage(run, message); });
+    const auto review = mergeSecretFindings(reviewed, scanSecrets(folder), language);
+    const double cost = state.costUsd + state.scaffoldCostUsd + repairCostUsd;
+    const std::string summary = state.scaffoldResult ? state.scaffoldResult->text : std::string();
+    const std::string id = *state.buildClientId;
+
+    if (!updateIfCurrent(run, [&](PipelineState& current) {
+            current.status = PipelineStatus::Done;
+            current.spec = spec;
+            current.summary = summary;
+            current.costUsd = cost;
+            current.testStatus = smoke.status;
+            current.testDetail = smoke.detail;
+            current.regressionSignal = signal;
+            current.reviewResult = review.result;
+            current.features = features;
+            current.changelog = changelog;
+            current.backendProvisioned = false;
+            current.scaffoldResult.reset();
+            current.scaffoldPartial = false;
+            current.scaffoldCostUsd = 0;
+            current.scaffoldPasses = 0;
+            current.migrationsApplied = false;
+            current.buildPid.reset();
+            current.currentProjectId = id;
+        }))
+        return;
+    snapshot_.remove();
+
+    ProjectRecord record = productRecordOf(state, spec, cost, services_.nowMs());
+    record.summary = summary;
+    record.testStatus = smoke.status;
+    record.regressionSignal = signal;
+    record.reviewVerdict = review.result.verdict;
+    record.reviewSummary = review.result.summary;
+    record.reviewSeverity = review.result.severity;
+    (void)services_.projects.add(std::move(record));
+}
+
+}  // namespace lumra::app

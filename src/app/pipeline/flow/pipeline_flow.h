@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/agent/agent_runner.h"
+#include "app/pipeline/gates/review_verdict.h"
+#include "app/pipeline/gates/smoke_test.h"
+#include "app/pipeline/decisions_client.h"
+#include "app/pipeline/resume_snapshot.h"
+#include "app/pipeline/pipeline_state.h"
+#include "app/cloud/cloud_service.h"
+#include "app/cloud/http_client.h"
+#include "app/foundation/host_processes.h"
+#include "app/session/background_runner.h"
+#include "app/session/session_store.h"
+#include "app/workspace/project_registry.h"
+#include "common/clock.h"
+
+namespace lumra::app {
+
+// What the pipeline works with. Everything outlives the flow.
+struct PipelineServices {
+    PipelineStore& pipeline;
+    ProjectRegistry& projects;
+    SessionStore& session;
+    const CloudService& cloud;
+    const HttpClient& http;
+    KeyValueStore& database;
+    AgentRunner& agent;
+    HostProcesses processes;  // npm runs of the gates
+    std::function<std::string()> language;  // the interface language now: "tr" or "en"
+    std::function<bool()> telemetryConsent;
+    BackgroundRunner background;  // where approval polling runs
+    std::function<std::int64_t()> nowMs;  // wall time, milliseconds since the epoch
+    const Clock& clock = steadyClock();
+};
+
+// The two lists of pictures the user may add to an idea.
+enum class ImageList { Reference, Brand };
+
+// The idea-to-product machine: every action of the build screens. The long
+// actions (startSpec, confirmBuild) block their caller until they end, so the
+// bridge runs them on a worker; while one runs, the others that would start
+// work return at once. A run belongs to the pipeline's `runId`: reset, Stop
+// and opening a product start a new one, and a run whose id is no longer the
+// pipeline's drops every later result.
+class PipelineFlow {
+public:
+    explicit PipelineFlow(PipelineServices services);
+    ~PipelineFlow();
+    PipelineFlow(const PipelineFlow&) = delete;
+    PipelineFlow& operator=(const PipelineFlow&) = delete;
+
+    void setIdea(std::string idea);
+    void setProjectType(std::optional<ProjectType> type);
+    void setReferenceUrl(std::string url);
+    void setReferenceImages(std::vector<std::string> paths);
+    void setBrandImages(std::vector<std::string> paths);
+    // Adds image files picked by the user to the reference or brand list;
+    // a file is in at most one of the two.
+    void addImages(ImageList list, const std::vector<std::string>& paths);
+    void setBuildQuality(BuildQuality quality);
+    void dismissSimilarPrompt();
+
+    // From the idea to a specification awaiting approval.
+    void startSpec(bool skipSimilar);
+    // From the approved specification to a finished, recorded product.
+    void confirmBuild(bool remote);
+    // The no-claude and no-node screens' retry: the step that found the tool
+    // missing runs again.
+    void retryMissingTool();
+    // The user's Stop: ends the running agent and checks, keeps the idea.
+    void cancelBuild();
+    // Back to the empty idea screen.
+    void reset();
+    // Whether the window may close now without asking: not while a build or
+    // a repair runs.
+    bool mayCloseWithoutAsking() const;
+    // Before the program ends: approval polling stops and the running
+    // agent and checks are told to end.
+    void shutdown();
+
+private:
+    struct Run {
+        std::uint64_t id = 0;
+        std::stop_token stop;
+    };
+
+    // Starts a new run: the pipeline's run id moves on (so every earlier run
+    // is stale) and earlier runs' npm commands are told to stop.
+    Run beginRun(PipelineState& state);
+    // Applies `change` only while `run` is still the pipeline's current run;
+    // answers whether it did.
+    bool updateIfCurrent(const Run& run, const std::function<void(PipelineState&)>& change);
+    bool isCurrent(const Run& run) const;
+    void fail(const Run& run, std::string error);
+    // The streamed runs' progress: activity, plan step and build log.
+    ProgressHandler progressFor(const Run& run);
+    std::function<void(int pid)> pidKeeper(const Run& run);
+    void logMessage(const Run& run, std::string_view text);
+    void writeSnapshot(const Run& run);
+
+    void startApprovalPolling(std::string decisionId);
+    void stopApprovalPolling();
+
+    // confirmBuild's steps after the pipeline has moved to "building".
+    void buildProduct(const Run& run);
+    // The build passes; false when the build ended in an error.
+    bool runBuildPasses(const Run& run);
+    // A build that spent its budget before it finished: the product is
+    // recorded as it stands, so the user can open it and change it from
+    // there, and the error says the budget was reached.
+    void recordUnfinished(const Run& run);
+    // The finished product: final spec, features, checks, cost; recorded.
+    void finish(const Run& run, const SmokeResult& smoke, const ReviewReport& reviewed, double repairCostUsd);
+
+    PipelineServices services_;
+    ResumeSnapshot snapshot_;
+    DecisionsClient decisions_;
+
+    mutable std::mutex mutex_;
+    std::stop_source runStop_;  // the current run's Stop
+    std::stop_source pollStop_;  // the current approval polling's end
+};
+
+}  // namespace lumra::app
+
+namespace lumra {
+
+template <>
+struct EnumNames<app::ImageList> {
+    static constexpr std::array<std::pair<app::ImageList, std::string_view>, 2> table{{
+        {app::ImageList::Reference, "reference"}, {app::ImageList::Brand, "brand"}}};
+};
+
+}  // namespace lumra

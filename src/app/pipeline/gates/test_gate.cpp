@@ -1,0 +1,31 @@
+#include "app/pipeline/gates/test_gate.h"
+
+#include "app/pipeline/gates/repair_prompts.h"
+
+namespace lumra::app {
+
+std::optional<TestGateOutcome> testAndRepair(const GateRun& gate) {
+    const auto& hooks = gate.hooks;
+    const auto smokeTest = [&] { return runSmokeTest(gate.processes, gate.folder, hooks.stop, gate.limits); };
+
+    hooks.enter(GatePhase::Testing);
+    TestGateOutcome outcome{smokeTest(), 0};
+    if (!hooks.current()) return std::nullopt;
+
+    for (int repairs = 0; outcome.smoke.status == TestStatus::Fail && repairs < kMaxTestRepairs; ++repairs) {
+        hooks.enter(GatePhase::Healing);
+        const auto prompt = repairPrompt(outcome.smoke.kind.value_or(SmokeStep::Test), outcome.smoke.detail, gate.language);
+        const auto run = gate.runner.runStreamed(
+            runOptionsFor(RunKind::Repair, prompt, gate.folder.string(), gate.productModel), hooks.onProgress,
+            hooks.onAgentStarted);
+        outcome.repairCostUsd += run.costUsd;
+        if (!hooks.current()) return std::nullopt;
+        if (!run.ok) break;
+        hooks.enter(GatePhase::Testing);
+        outcome.smoke = smokeTest();
+        if (!hooks.current()) return std::nullopt;
+    }
+    return outcome;
+}
+
+}  // namespace lumra::app

@@ -1,0 +1,114 @@
+#include "app/pipeline/pipeline_state.h"
+
+#include "app/agent/agent_runner.h"
+
+namespace lumra::app {
+
+namespace {
+
+Json toJson(const BuildLogEntry& entry) {
+    Json out{{"kind", buildLogKindName(entry.kind)}};
+    if (entry.kind == BuildLogKind::Message) out["text"] = entry.text;
+    if (!entry.path.empty()) out["path"] = entry.path;
+    if (!entry.label.empty()) out["label"] = entry.label;
+    return out;
+}
+
+}  // namespace
+
+void resetPipelineState(PipelineState& state, bool keepIdea) {
+    PipelineState fresh;
+    fresh.runId = state.runId + 1;
+    if (keepIdea) fresh.idea = std::move(state.idea);
+    state = std::move(fresh);
+}
+
+std::string buildModelOf(const PipelineState& state) {
+    if (state.buildModel) return *state.buildModel;
+    return std::string(state.buildQuality == BuildQuality::Best ? kBestModel : kStandardModel);
+}
+
+bool isBusyStatus(PipelineStatus status) {
+    switch (status) {
+    case PipelineStatus::Checking:
+    case PipelineStatus::Spec:
+    case PipelineStatus::Building:
+    case PipelineStatus::Testing:
+    case PipelineStatus::Healing:
+    case PipelineStatus::Reviewing: return true;
+    default: return false;
+    }
+}
+
+Json toJson(const PipelineState& state) {
+    Json features = Json::array();
+    for (const auto& feature : state.features)
+        features.push_back({{"name", feature.name}, {"status", enumName(feature.status)}});
+    Json log = Json::array();
+    for (const auto& entry : state.buildLog.entries()) log.push_back(toJson(entry));
+    Json similar = nullptr;
+    if (state.similarPrompt)
+        similar = {{"id", state.similarPrompt->id}, {"idea", state.similarPrompt->idea},
+                   {"score", state.similarPrompt->score}};
+    Json review = nullptr;
+    if (state.reviewResult)
+        review = {{"verdict", enumName(state.reviewResult->verdict)},
+                  {"summary", state.reviewResult->summary},
+                  {"severity", orNull(state.reviewResult->severity)}};
+    return {
+        {"status", enumName(state.status)},
+        {"phaseMode", enumName(state.phaseMode)},
+        {"runLane", orNull(state.runLane)},
+        {"idea", state.idea},
+        {"similarPrompt", similar},
+        {"projectType", orNull(state.projectType)},
+        {"referenceImages", state.referenceImages},
+        {"brandImages", state.brandImages},
+        {"referenceUrl", state.referenceUrl},
+        {"buildQuality", enumName(state.buildQuality)},
+        {"projectDir", orNull(state.projectDir)},
+        {"spec", orNull(state.spec)},
+        {"feasibility", enumName(state.feasibility)},
+        {"feasibilityNote", state.feasibilityNote},
+        {"plan", state.plan},
+        {"planStep", state.planStep},
+        {"summary", orNull(state.summary)},
+        {"costUsd", state.costUsd},
+        {"claudeVersion", orNull(state.claudeVersion)},
+        {"error", orNull(state.error)},
+        {"currentProjectId", orNull(state.currentProjectId)},
+        {"buildClientId", orNull(state.buildClientId)},
+        {"decisionClientId", orNull(state.decisionClientId)},
+        {"backendProvisioned", state.backendProvisioned},
+        {"migrationsApplied", state.migrationsApplied},
+        {"scaffoldPartial", state.scaffoldPartial},
+        {"scaffoldCostUsd", state.scaffoldCostUsd},
+        {"scaffoldPasses", state.scaffoldPasses},
+        {"buildActivityKey", orNull(state.buildActivityKey)},
+        {"buildStartedAt", orNull(state.buildStartedAt)},
+        {"buildLog", std::move(log)},
+        {"buildPid", orNull(state.buildPid)},
+        {"testStatus", orNull(state.testStatus)},
+        {"testDetail", orNull(state.testDetail)},
+        {"regressionSignal", orNull(state.regressionSignal)},
+        {"reviewResult", review},
+        {"hasBackend", state.hasBackend},
+        {"hasStorage", state.hasStorage},
+        {"hasPayments", state.hasPayments},
+        {"isPwa", state.isPwa},
+        {"isMultiplayer", state.isMultiplayer},
+        {"isAdmin", state.isAdmin},
+        {"features", std::move(features)},
+        {"changelog", orNull(state.changelog)},
+        {"requiredSecrets", state.requiredSecrets},
+        {"providedSecrets", state.providedSecrets},
+        {"edgePayments", state.edgePayments},
+        {"blockedCategory", orNull(state.blockedCategory)},
+        {"disclosureCategory", orNull(state.disclosureCategory)},
+        {"iterateBlockedCategory", orNull(state.iterateBlockedCategory)},
+        {"deployStatus", enumName(state.deployStatus)},
+        {"deployUrl", orNull(state.deployUrl)},
+    };
+}
+
+}  // namespace lumra::app

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/agent/activity.h"
+#include "app/agent/build_log.h"
+#include "app/foundation/state_json.h"
+#include "app/foundation/store.h"
+#include "app/prompts/catalogue.h"
+#include "app/prompts/spec_traits.h"
+#include "app/workspace/product_checks.h"
+#include "app/workspace/project_record.h"
+
+namespace lumra::app {
+
+// The product earlier built from an idea much like the one typed now.
+struct SimilarPrompt {
+    std::string id;
+    std::string idea;
+    double score = 0;
+    bool operator==(const SimilarPrompt&) const = default;
+};
+
+// The code review's answer about the product.
+struct ReviewResult {
+    ReviewVerdict verdict = ReviewVerdict::Unknown;
+    std::string summary;
+    std::optional<ReviewSeverity> severity;
+    bool operator==(const ReviewResult&) const = default;
+};
+
+// Where the idea-to-product machine stands; each status has its screen.
+enum class PipelineStatus {
+    Idle,
+    Checking,
+    Spec,
+    ReviewSpec,
+    Building,
+    Testing,
+    Healing,
+    Reviewing,
+    Done,
+    Error,
+    Interrupted,
+    Blocked,
+    NoClaude,
+    NoNode,
+};
+
+// Whether the running or failed work is a first build or a change.
+enum class PhaseMode { Build, Iterate };
+
+enum class BuildQuality { Standard, Best };
+
+enum class DeployStatus { Idle, Building, Uploading, Done, Error };
+
+// The finished build run: the agent's answer and what the build passes cost.
+struct ScaffoldResult {
+    std::string text;
+    double costUsd = 0;
+    bool operator==(const ScaffoldResult&) const = default;
+};
+
+// What the build and product screens show: the one in-memory state of the
+// idea-to-product machine. Defaults are the empty idea screen, so a reset is
+// an assignment of PipelineState{}.
+struct PipelineState {
+    PipelineStatus status = PipelineStatus::Idle;
+    PhaseMode phaseMode = PhaseMode::Build;
+    std::optional<PhaseMode> runLane;  // the kind of the last started run
+    std::string idea;
+    std::optional<SimilarPrompt> similarPrompt;
+    std::optional<ProjectType> projectType;
+    std::vector<std::string> referenceImages;
+    std::vector<std::string> brandImages;
+    std::string referenceUrl;
+    BuildQuality buildQuality = BuildQuality::Standard;
+    std::optional<std::string> projectDir;
+    std::optional<std::string> spec;
+    FeasibilityLevel feasibility = FeasibilityLevel::Full;
+    std::string feasibilityNote;
+    std::vector<std::string> plan;
+    int planStep = 0;
+    std::optional<std::string> summary;
+    double costUsd = 0;
+    std::optional<std::string> claudeVersion;
+    std::optional<std::string> error;
+    std::optional<std::string> currentProjectId;
+    std::optional<std::string> buildClientId;
+    std::optional<std::string> decisionClientId;
+    bool backendProvisioned = false;
+    bool migrationsApplied = false;
+    bool scaffoldPartial = false;
+    double scaffoldCostUsd = 0;
+    int scaffoldPasses = 0;
+    std::optional<ScaffoldResult> scaffoldResult;
+    // The model the product was built with, once a stuck build was handed to
+    // the stronger one; the review then takes the other model.
+    std::optional<std::string> buildModel;
+    std::optional<ActivityKey> buildActivityKey;
+    std::optional<std::int64_t> buildStartedAt;
+    BuildLog buildLog;
+    std::optional<int> buildPid;
+    std::optional<TestStatus> testStatus;
+    std::optional<std::string> testDetail;
+    std::optional<RegressionSignal> regressionSignal;
+    std::optional<ReviewResult> reviewResult;
+    bool hasBackend = false;
+    bool hasStorage = false;
+    bool hasPayments = false;
+    bool isPwa = false;
+    bool isMultiplayer = false;
+    bool isAdmin = false;
+    std::vector<Feature> features;
+    std::optional<std::string> changelog;
+    std::vector<std::string> requiredSecrets;
+    std::vector<std::string> providedSecrets;
+    bool edgePayments = false;
+    std::optional<std::string> blockedCategory;
+    std::optional<std::string> disclosureCategory;
+    std::optional<std::string> iterateBlockedCategory;
+    // Publishing.
+    DeployStatus deployStatus = DeployStatus::Idle;
+    std::optional<std::string> deployUrl;
+    // The run the state belongs to: every new run (an idea submitted, a build
+    // confirmed, Stop, a reset, a product opened) takes the next number, and
+    // a run that finds another number has been superseded. Not for the view.
+    std::uint64_t runId = 0;
+};
+
+Json toJson(const PipelineState& state);
+
+// The model that builds the product: the one a stuck build was escalated to,
+// else the stronger model for "best" quality and the standard one otherwise.
+std::string buildModelOf(const PipelineState& state);
+
+// Statuses during which no new specification, build or change may start.
+bool isBusyStatus(PipelineStatus status);
+
+// Back to the defaults, the idea kept if asked; the run number moves on, so
+// whatever was running is superseded.
+void resetPipelineState(PipelineState& state, bool keepIdea);
+
+using PipelineStore = Store<PipelineState>;
+
+}  // namespace lumra::app
+
+namespace lumra {
+
+template <>
+struct EnumNames<app::PipelineStatus> {
+    using S = app::PipelineStatus;
+    static constexpr std::array<std::pair<S, std::string_view>, 14> table{{
+        {S::Idle, "idle"},
+        {S::Checking, "checking"},
+        {S::Spec, "spec"},
+        {S::ReviewSpec, "review-spec"},
+        {S::Building, "building"},
+        {S::Testing, "testing"},
+        {S::Healing, "healing"},
+        {S::Reviewing, "reviewing"},
+        {S::Done, "done"},
+        {S::Error, "error"},
+        {S::Interrupted, "interrupted"},
+        {S::Blocked, "blocked"},
+        {S::NoClaude, "no-claude"},
+        {S::NoNode, "no-node"},
+    }};
+};
+
+template <>
+struct EnumNames<app::PhaseMode> {
+    static constexpr std::array<std::pair<app::PhaseMode, std::string_view>, 2> table{{
+        {app::PhaseMode::Build, "build"}, {app::PhaseMode::Iterate, "iterate"}}};
+};
+
+template <>
+struct EnumNames<app::BuildQuality> {
+    static constexpr std::array<std::pair<app::BuildQuality, std::string_view>, 2> table{{
+        {app::BuildQuality::Standard, "standard"}, {app::BuildQuality::Best, "best"}}};
+};
+
+template <>
+struct EnumNames<app::DeployStatus> {
+    static constexpr std::array<std::pair<app::DeployStatus, std::string_view>, 5> table{{
+        {app::DeployStatus::Idle, "idle"},
+        {app::DeployStatus::Building, "building"},
+        {app::DeployStatus::Uploading, "uploading"},
+        {app::DeployStatus::Done, "done"},
+        {app::DeployStatus::Error, "error"}}};
+};
+
+}  // namespace lumra
