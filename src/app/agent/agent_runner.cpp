@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/agent/loop_detector.h"
+#include "app/foundation/diagnostics.h"
 #include "app/workspace/projects_root_guard.h"
 #include "app/workspace/unicode_text.h"
 #include "common/clock.h"
@@ -287,8 +288,15 @@ namespace {
 
 ToolPresence detectTool(const HostProcesses& processes, const char* program) {
     try {
-        const auto output = processes.run({program, {"--version"}, std::nullopt, {}, std::nullopt, std::nullopt});
-        if (!output.ok() || output.value().code != 0) return {};
+        CommandRequest request;
+        request.program = program;
+        request.args = {"--version"};
+        request.timeLimit = kToolCheckTimeLimit;
+        const auto output = processes.run(request);
+        if (output.ok() && output.value().timedOut)
+            diagnose("[lumra] " + std::string(program) + " --version gave no answer within " +
+                     std::to_string(kToolCheckTimeLimit.count() / 1000) + " s; it counts as not installed");
+        if (!output.ok() || output.value().timedOut || output.value().code != 0) return {};
         static const auto version = JsRegex::compile(R"(\d+\.\d+\.\d+)");
         const std::string& text = output.value().stdoutText;
         const auto match = version.ok() ? version.value().exec(text) : std::nullopt;
@@ -303,6 +311,10 @@ ToolPresence detectTool(const HostProcesses& processes, const char* program) {
 
 ToolPresence detectClaudeCode(const HostProcesses& processes) { return detectTool(processes, "claude"); }
 
-ToolPresence detectNode(const HostProcesses& processes) { return detectTool(processes, "node"); }
+std::optional<NodeTool> detectNode(const HostProcesses& processes) {
+    if (!detectTool(processes, "node").installed) return NodeTool::Node;
+    if (!detectTool(processes, "npm").installed) return NodeTool::Npm;
+    return std::nullopt;
+}
 
 }  // namespace lumra::app

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/agent/activity.h"
@@ -133,14 +136,34 @@ private:
     std::set<std::string, std::less<>> unavailableModels_;
 };
 
-// The presence checks: `claude --version` and `node --version`. Installed
-// when the program exits 0 with a version (digits.digits.digits) on standard
-// output; a program that cannot start is simply not installed.
+// The presence checks run `<program> --version`: installed when it exits 0
+// with a version (digits.digits.digits) on standard output. A program that
+// cannot start, or that gives no answer within kToolCheckTimeLimit (a hung
+// wrapper script), is not installed; the latter is written as a diagnostic
+// line.
+inline constexpr std::chrono::milliseconds kToolCheckTimeLimit{5000};
+
 struct ToolPresence {
     bool installed = false;
     std::string version;  // the first digits.digits.digits on standard output
 };
 ToolPresence detectClaudeCode(const HostProcesses& processes);
-ToolPresence detectNode(const HostProcesses& processes);
+
+// The two programs of Node.js that building and testing a product needs.
+enum class NodeTool { Node, Npm };
+
+// Node.js as the checks need it: `node` and `npm` both answer. None when
+// both are there, else the first one that is missing.
+std::optional<NodeTool> detectNode(const HostProcesses& processes);
 
 }  // namespace lumra::app
+
+namespace lumra {
+
+template <>
+struct EnumNames<app::NodeTool> {
+    static constexpr std::array<std::pair<app::NodeTool, std::string_view>, 2> table{{
+        {app::NodeTool::Node, "node"}, {app::NodeTool::Npm, "npm"}}};
+};
+
+}  // namespace lumra

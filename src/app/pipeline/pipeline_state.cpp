@@ -75,6 +75,7 @@ Json toJson(const PipelineState& state) {
         {"summary", orNull(state.summary)},
         {"costUsd", state.costUsd},
         {"claudeVersion", orNull(state.claudeVersion)},
+        {"missingTool", orNull(state.missingNodeTool)},
         {"error", orNull(state.error)},
         {"currentProjectId", orNull(state.currentProjectId)},
         {"buildClientId", orNull(state.buildClientId)},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/agent/activity.h"
+#include "app/agent/agent_runner.h"
 #include "app/agent/build_log.h"
 #include "app/foundation/state_json.h"
 #include "app/foundation/store.h"
@@ -90,6 +91,8 @@ struct PipelineState {
     std::optional<std::string> summary;
     double costUsd = 0;
     std::optional<std::string> claudeVersion;
+    // On the no-node screen: the program of Node.js that is missing.
+    std::optional<NodeTool> missingNodeTool;
     std::optional<std::string> error;
     std::optional<std::string> currentProjectId;
     std::optional<std::string> buildClientId;

@@ -133,7 +133,7 @@ TEST_F(AgentRunnerCli, ThePinnedCliIsDetectedWithItsVersion) {
     const auto found = app::detectClaudeCode(host::appProcesses(runner_));
     EXPECT_TRUE(found.installed);
     EXPECT_EQ(found.version, LUMRA_CLAUDE_CODE_VERSION);
-    EXPECT_TRUE(app::detectNode(host::appProcesses(runner_)).installed);
+    EXPECT_EQ(app::detectNode(host::appProcesses(runner_)), std::nullopt);
 }
 
 }  // namespace

@@ -42,12 +42,14 @@ public:
     std::vector<CommandRequest> requests;
     std::vector<int> killed;
     bool startFails = false;
+    bool timesOut = false;  // a run to the end passes its time limit
 
     app::HostProcesses processes() {
         app::HostProcesses processes;
         processes.run = [this](const CommandRequest& request) -> Result<CommandOutput> {
             requests.push_back(request);
             if (startFails) return fail("cannot start " + request.program);
+            if (timesOut) return CommandOutput{-1, "", "", true};
             const ScriptedRun run = next();
             return CommandOutput{run.code, joined(run.out), joined(run.err), false};
         };
@@ -373,15 +375,39 @@ TEST_F(AgentRunnerTest, PresenceChecksReadTheFirstVersionOnStandardOutput) {
     };
     for (const auto& c : cases) {
         scripted_.runs.push_back(c.run);
-        const auto found = app::detectNode(scripted_.processes());
+        const auto found = app::detectClaudeCode(scripted_.processes());
         EXPECT_EQ(found.installed, c.installed) << c.run.out[0];
         EXPECT_EQ(found.version, c.version);
     }
-    EXPECT_EQ(scripted_.requests.back().program, "node");
+    EXPECT_EQ(scripted_.requests.back().program, "claude");
     EXPECT_EQ(scripted_.requests.back().args, std::vector<std::string>{"--version"});
+    EXPECT_EQ(scripted_.requests.back().timeLimit, app::kToolCheckTimeLimit) << "a hung program must not hold the check";
+    scripted_.timesOut = true;
+    EXPECT_FALSE(app::detectClaudeCode(scripted_.processes()).installed);
+    scripted_.timesOut = false;
     scripted_.startFails = true;
     EXPECT_FALSE(app::detectClaudeCode(scripted_.processes()).installed);
-    EXPECT_EQ(scripted_.requests.back().program, "claude");
+}
+
+TEST_F(AgentRunnerTest, NodeCountsAsPresentOnlyWithNpm) {
+    const ScriptedRun node{0, {"v20.11.0"}, {}};
+    const ScriptedRun npm{0, {"11.19.1"}, {}};
+    const ScriptedRun missing{127, {}, {"not found"}};
+    struct Case {
+        std::deque<ScriptedRun> runs;
+        std::optional<app::NodeTool> missing;
+    };
+    const std::vector<Case> cases{
+        {{node, npm}, std::nullopt},
+        {{node, missing}, app::NodeTool::Npm},
+        {{missing}, app::NodeTool::Node},
+    };
+    for (const auto& c : cases) {
+        scripted_.runs = c.runs;
+        scripted_.requests.clear();
+        EXPECT_EQ(app::detectNode(scripted_.processes()), c.missing);
+        EXPECT_TRUE(scripted_.runs.empty()) << "node first, then npm, and nothing after a missing one";
+    }
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ TEST_F(ProductScenarioCli, TheScriptedAgentBuildsAProductThatNpmBuildsAndTests) 
         EXPECT_EQ(app::parseFeatureList(readFile(folder / "LUMRA-SPEC.md")),
                   (std::vector<app::Feature>{{"Ana sayfa", app::FeatureStatus::Done}}));
 
-        const app::GateRun gate{agent, host::appProcesses(runner_), folder, "tr", std::nullopt, {}, {}};
+        app::PipelineStore pipeline;
+        app::GateHooks hooks;
+        hooks.run = app::PipelineRun(pipeline, pipeline.get().runId, {});
+        const app::GateRun gate{agent, host::appProcesses(runner_), folder, "tr", std::nullopt, hooks, {}};
         const auto tested = app::testAndRepair(gate);
         ASSERT_TRUE(tested.has_value());
         EXPECT_EQ(tested->smoke.status, app::TestStatus::Pass) << tested->smoke.detail;

@@ -39,7 +39,8 @@ TEST(ErrorTextsTest, BothLanguagesHaveEveryMessageAndCodeWithTheSamePlaceholders
         "deploy-failed-500", "deploy-failed-502", "deploy-failed-503", "lumra-auth-required", "ship-required",
         "backend_limit", "provision_rate", "provision_capacity", "not-deployed", "backend-not-ready",
         "feature-unavailable", "no-backend", "backend-missing", "stripe-key-invalid", "domain-taken",
-        "claude-max-turns", "claude-run-error", "claude-budget-reached", "claude-stuck-loop", "github-bad-token",
+        "claude-max-turns", "claude-run-error", "claude-budget-reached", "claude-stuck-loop", "product-record-failed",
+        "github-bad-token",
         "github-push-failed", "github-secret-blocked", "github-api",
     };
     // Read from the compiled-in files, so a bundle that does not parse fails here.

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/foundation/sqlite.h"
+#include "app/pipeline/pipeline_start.h"
 #include "cloud_fixture.h"
 #include "support/temp_home.h"
 
@@ -53,6 +55,8 @@ public:
     std::string spec = kSpec;
     std::string reviewAnswer = R"(Temiz. {"verdict":"clean","summary":"Sorun yok."})";
     bool claudeInstalled = true;
+    bool npmInstalled = true;  // `npm --version` answers
+    bool npmStarts = true;     // the checks' npm commands start
     std::deque<AgentPass> passes;
     std::vector<CommandRequest> requests;
     // Called when a build pass starts, before it reports (a test may press
@@ -60,13 +64,17 @@ public:
     std::function<void()> onPass;
     // Called when an npm command starts (the checks).
     std::function<void()> onNpm;
+    // Called when a program runs to its end (presence checks, one-shot runs).
+    std::function<void(const CommandRequest&)> onRun;
 
     app::HostProcesses processes() {
         app::HostProcesses processes;
         processes.run = [this](const CommandRequest& request) -> Result<CommandOutput> {
             record(request);
+            if (onRun) onRun(request);
             if (request.args == std::vector<std::string>{"--version"}) {
                 if (request.program == "claude" && !claudeInstalled) return fail("claude: not found");
+                if (request.program == "npm" && !npmInstalled) return fail("npm: not found");
                 return CommandOutput{0, request.program == "node" ? "v20.11.0\n" : "2.1.347 (Claude Code)\n", "", false};
             }
             const bool review = argAfter(request, "--max-turns") == "10";
@@ -77,6 +85,7 @@ public:
             std::vector<std::string> lines{"ok"};
             int code = 0;
             if (request.program == "npm" && onNpm) onNpm();
+            if (request.program == "npm" && !npmStarts) return fail("No such file or directory");
             if (request.program == "claude") {
                 if (onPass) onPass();
                 std::lock_guard lock(mutex_);
@@ -135,8 +144,9 @@ protected:
           cloud_(startedCloud(standIn_)),
           agent_(programs_.processes(), [] { return app::EnvironmentAdditions{}; }),
           flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
-                                      programs_.processes(), [] { return std::string("tr"); }, [] { return false; },
-                                      [](std::function<void()> work) { work(); }, [] { return std::int64_t{1000}; },
+                                      programs_.processes(), [] { return std::string("tr"); }, [this] { return consent_; },
+                                      [this](std::function<void()> work) { background_(std::move(work)); },
+                                      [] { return std::int64_t{1000}; },
                                       clock_}) {}
 
     app::PipelineState state() const { return pipeline_.get(); }
@@ -150,8 +160,22 @@ protected:
                   R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
     }
 
+    // Writes the snapshot of `build` and starts the pipeline from it, the way
+    // the program does at its start.
+    void restartWith(const app::PipelineState& build) {
+        app::ResumeSnapshot(database_).write(build);
+        pipeline_.update([this](app::PipelineState& state) {
+            const auto runId = state.runId;
+            state = app::initialPipelineState(app::ResumeSnapshot(database_));
+            state.runId = runId + 1;
+        });
+    }
+
     TempHome home_;
     ScriptedPrograms programs_;
+    bool consent_ = false;  // the user's telemetry consent
+    // Where the flow's background work runs: at once, unless a test defers it.
+    std::function<void(std::function<void()>)> background_ = [](std::function<void()> work) { work(); };
     SkippingClock clock_;  // the approval polling's pauses end at once
     fakes::CloudStandIn standIn_;
     app::KeyValueStore database_;
@@ -353,6 +377,175 @@ TEST_F(PipelineFlowTest, AFailedPassKeepsTheSnapshotForAResume) {
     const auto snapshot = app::ResumeSnapshot(database_).read();
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->buildClientId, state().buildClientId);
+}
+
+// The registry's record of products refuses every write, as a full disk would.
+void refuseProductWrites(const fs::path& database) {
+    auto connection = app::SqliteConnection::open(database);
+    ASSERT_TRUE(connection.ok()) << connection.error();
+    for (const char* event : {"INSERT", "UPDATE"})
+        ASSERT_TRUE(connection.value()
+                        .exec(std::string("CREATE TRIGGER refuse_") + event + " BEFORE " + event +
+                              " ON kv WHEN NEW.key = 'lumra.projects' BEGIN SELECT RAISE(ABORT, 'disk full'); END;")
+                        .ok());
+}
+
+void allowProductWrites(const fs::path& database) {
+    auto connection = app::SqliteConnection::open(database);
+    ASSERT_TRUE(connection.ok());
+    ASSERT_TRUE(connection.value().exec("DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE;").ok());
+}
+
+TEST_F(PipelineFlowTest, AFinishedProductTheRegistryRefusesStaysResumable) {
+    specReady();
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    refuseProductWrites(home_.path() / "state.db");
+    flow_.confirmBuild(false);
+
+    EXPECT_EQ(state().status, app::PipelineStatus::Error);
+    EXPECT_EQ(state().error, "product-record-failed");
+    const auto kept = app::ResumeSnapshot(database_).read();
+    ASSERT_TRUE(kept) << "the snapshot is the way back to a paid product";
+    ASSERT_TRUE(kept->scaffoldResult);
+    EXPECT_EQ(kept->scaffoldResult->text, "Bitti.");
+
+    // The next start offers it again; continuing records it without building anew.
+    allowProductWrites(home_.path() / "state.db");
+    restartWith(*kept);
+    EXPECT_EQ(state().status, app::PipelineStatus::Interrupted);
+    flow_.confirmBuild(false);
+    EXPECT_EQ(state().status, app::PipelineStatus::Done) << state().error.value_or("");
+    const app::ProjectRegistry reread(database_);
+    ASSERT_EQ(reread.get().projects.size(), 1u);
+    EXPECT_EQ(reread.get().projects[0].id, state().buildClientId);
+    EXPECT_FALSE(app::ResumeSnapshot(database_).read());
+    EXPECT_EQ(programs_.agentRuns().size(), 4u);  // spec, build, review, and only a review after the restart
+}
+
+TEST_F(PipelineFlowTest, AResumedBuildSkipsWhatWasDoneAndKeepsItsModel) {
+    specReady();
+    const auto approved = state();
+    struct Case {
+        const char* name;
+        bool finished;           // the build run had finished
+        bool partial;            // a pass had ended before its work was done
+        const char* buildModel;  // the model a stuck build was handed to, or none
+        std::vector<std::string> models;  // --model of each agent run after the restart
+    };
+    const std::vector<Case> cases{
+        {"finished: only the checks run", true, false, nullptr, {"claude-fable-5"}},
+        {"partial: a continuation pass, then the checks", false, true, nullptr, {"claude-opus-5", "claude-fable-5"}},
+        {"escalated: the other model reviews", true, false, "claude-fable-5", {"claude-opus-5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::PipelineState build = approved;
+        build.buildClientId = "client-1";
+        if (c.finished) build.scaffoldResult = app::ScaffoldResult{"Kuruldu.", 3.0};
+        build.scaffoldPartial = c.partial;
+        build.scaffoldCostUsd = 3.0;
+        build.scaffoldPasses = 1;
+        if (c.buildModel) build.buildModel = c.buildModel;
+        restartWith(build);
+        ASSERT_EQ(state().status, app::PipelineStatus::Interrupted);
+
+        programs_.requests.clear();
+        programs_.passes = {passWith(resultJson("Tamamlandı.", 1.0))};
+        flow_.confirmBuild(false);
+        ASSERT_EQ(state().status, app::PipelineStatus::Done) << state().error.value_or("");
+        EXPECT_EQ(state().currentProjectId, "client-1");
+        const auto runs = programs_.agentRuns();
+        std::vector<std::string> models;
+        for (const auto& run : runs) models.push_back(ScriptedPrograms::argAfter(run, "--model"));
+        EXPECT_EQ(models, c.models);
+        if (c.partial) {
+            EXPECT_NE(runs[0].stdinText.value_or("").find("YARIM bir prototip"), std::string::npos)
+                << "a pass that ran out of turns goes on as a continuation";
+            EXPECT_DOUBLE_EQ(state().costUsd, 0.25 + 3.0 + 1.0);
+        }
+        flow_.reset();
+    }
+}
+
+TEST_F(PipelineFlowTest, WithoutNpmTheBuildWaitsOnTheNoNodeScreenAndNothingIsRepaired) {
+    // npm missing when the build is confirmed: nothing runs.
+    specReady();
+    programs_.npmInstalled = false;
+    flow_.confirmBuild(false);
+    EXPECT_EQ(state().status, app::PipelineStatus::NoNode);
+    EXPECT_EQ(state().missingNodeTool, app::NodeTool::Npm);
+    EXPECT_EQ(programs_.agentRuns().size(), 1u);  // the specification only
+
+    // npm gone by the time the product is checked: a missing tool, not a
+    // product fault, so no repair run is paid for.
+    programs_.npmInstalled = true;
+    programs_.npmStarts = false;
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    flow_.retryMissingTool();
+    EXPECT_EQ(state().status, app::PipelineStatus::NoNode);
+    EXPECT_EQ(state().missingNodeTool, app::NodeTool::Npm);
+    EXPECT_EQ(programs_.agentRuns().size(), 2u);  // the specification and the build: no repair
+    ASSERT_TRUE(app::ResumeSnapshot(database_).read());
+
+    // "Installed it, continue": the checks run again, the build is not redone.
+    programs_.npmStarts = true;
+    flow_.retryMissingTool();
+    EXPECT_EQ(state().status, app::PipelineStatus::Done) << state().error.value_or("");
+    EXPECT_EQ(programs_.agentRuns().size(), 3u);  // and the review
+}
+
+TEST_F(PipelineFlowTest, AStartOverDuringTheToolChecksWins) {
+    specReady();
+    programs_.npmInstalled = false;
+    // The user starts over while `npm --version` runs (a phone approval may
+    // have started this build).
+    programs_.onRun = [this](const CommandRequest& request) {
+        if (request.program == "npm") flow_.reset();
+    };
+    flow_.confirmBuild(true);
+    EXPECT_EQ(state().status, app::PipelineStatus::Idle);
+    EXPECT_EQ(state().idea, "");
+    EXPECT_FALSE(state().missingNodeTool);
+}
+
+TEST_F(PipelineFlowTest, TheProgramsEndKeepsAnUnfinishedBuildForTheNextStart) {
+    specReady();
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    programs_.onPass = [this] { flow_.shutdown(); };
+    flow_.confirmBuild(false);
+
+    EXPECT_TRUE(projects_.get().projects.empty());
+    EXPECT_EQ(programs_.agentRuns().size(), 2u);  // no checks once the program is ending
+    const auto kept = app::ResumeSnapshot(database_).read();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(app::initialPipelineState(app::ResumeSnapshot(database_)).status, app::PipelineStatus::Interrupted);
+}
+
+TEST_F(PipelineFlowTest, LoopTelemetryDoesNotHoldTheRetryWithTheStrongerModel) {
+    specReady();
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
+    consent_ = true;
+    std::vector<std::function<void()>> deferred;
+    background_ = [&deferred](std::function<void()> work) { deferred.push_back(std::move(work)); };
+    AgentPass stuck;
+    for (int i = 0; i < 24; ++i)
+        stuck.lines.push_back(
+            R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Write","input":{"file_path":"/p/a.ts","content":"x"}}]}})");
+    stuck.lines.push_back(R"({"type":"result","subtype":"error_max_turns","is_error":true,"total_cost_usd":1.0})");
+    programs_.passes = {stuck, passWith(resultJson("Bitti.", 1.5))};
+    flow_.confirmBuild(false);
+
+    // The stronger model's pass and the rest of the build ran while the
+    // telemetry request still waited for its turn.
+    EXPECT_EQ(state().status, app::PipelineStatus::Done) << state().error.value_or("");
+    const auto telemetry = [this] {
+        const auto requests = standIn_.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const fakes::RecordedRequest& request) { return request.path == "/api/telemetry/loop"; });
+    };
+    EXPECT_EQ(telemetry(), 0);
+    for (auto& work : deferred) work();
+    EXPECT_EQ(telemetry(), 1);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class GateFlow : public ::testing::Test {
 protected:
     app::GateRun gate() {
         app::GateHooks hooks;
-        hooks.stillCurrent = [this] { return current_; };
+        hooks.run = app::PipelineRun(pipeline_, pipeline_.get().runId, {});
         hooks.enterPhase = [this](GatePhase phase) { phases_.push_back(phase); };
         return app::GateRun{runner_, processes_, home_.projectsRoot() / "cafe", "en", "claude-fable-5",
                             std::move(hooks), {}};
@@ -50,7 +50,7 @@ protected:
     ScriptedProcesses scripted_;
     app::HostProcesses processes_ = scripted_.processes();
     app::AgentRunner runner_{processes_, [] { return app::EnvironmentAdditions{}; }};
-    bool current_ = true;
+    app::PipelineStore pipeline_;
     std::vector<GatePhase> phases_;
 };
 
@@ -63,7 +63,7 @@ TEST_F(GateFlow, TestsThatKeepFailingGetTwoRepairsWithTheProductModel) {
 
     const auto outcome = app::testAndRepair(gate());
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->smoke, (app::SmokeResult{app::TestStatus::Fail, "FAIL third\n1 failing", app::SmokeStep::Test}));
+    EXPECT_EQ(outcome->smoke, (app::SmokeResult{app::TestStatus::Fail, "FAIL third\n1 failing", app::SmokeStep::Test, false}));
     EXPECT_DOUBLE_EQ(outcome->repairCostUsd, 0.75);
     EXPECT_EQ(phases_, (std::vector<GatePhase>{GatePhase::Testing, GatePhase::Healing, GatePhase::Testing,
                                                GatePhase::Healing, GatePhase::Testing}));
@@ -114,9 +114,11 @@ TEST_F(GateFlow, AFailedRepairRunEndsTheRepairs) {
 
 TEST_F(GateFlow, AStaleCallerEndsTheGateWithoutARepair) {
     scripted_.npm = {kBuilt, failingTests("one")};
-    auto run = gate();
-    run.hooks.stillCurrent = [this] { return scripted_.requests.empty(); };
-    EXPECT_FALSE(app::testAndRepair(run));
+    // A Stop or a newer run moves the pipeline on while npm runs.
+    scripted_.onStart = [this](const app::CommandRequest&) {
+        pipeline_.update([](app::PipelineState& state) { ++state.runId; });
+    };
+    EXPECT_FALSE(app::testAndRepair(gate()));
     EXPECT_TRUE(claudeRequests().empty());
 }
 
@@ -129,7 +131,7 @@ TEST_F(GateFlow, ReviewIssuesGetOneRepairRoundThenTheTestsAndASecondReview) {
     scripted_.npm = {kBuilt, kTestsPass};
 
     const auto outcome = app::reviewAndRepair(gate(), "A cafe menu.", {true, false, false, false, false},
-                                              app::SmokeResult{app::TestStatus::Fail, "old", app::SmokeStep::Test});
+                                              app::SmokeResult{app::TestStatus::Fail, "old", app::SmokeStep::Test, false});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->review.result, (app::ReviewResult{Verdict::Issues, "Contrast.", Severity::Low}));
     EXPECT_EQ(outcome->smoke.status, app::TestStatus::Pass);
@@ -156,7 +158,7 @@ TEST_F(GateFlow, AFailedReviewRepairKeepsTheFirstReview) {
         {0, {reviewAnswer(R"({"verdict":"issues","severity":"critical","summary":"RLS is off."})")}},
         {1, {streamedResult(false, 0.1)}},
     };
-    const app::SmokeResult smoke{app::TestStatus::Pass, "", std::nullopt};
+    const app::SmokeResult smoke{app::TestStatus::Pass, "", std::nullopt, false};
 
     const auto outcome = app::reviewAndRepair(gate(), "", {}, smoke);
     ASSERT_TRUE(outcome);
@@ -170,7 +172,7 @@ TEST_F(GateFlow, AFailedReviewRepairKeepsTheFirstReview) {
 TEST_F(GateFlow, ACleanOrUnreadableReviewNeedsNoRepair) {
     scripted_.claude = {{0, {reviewAnswer(R"(All good. {"verdict":"clean","summary":"Looks solid."})")}},
                         {1, {"not json"}}};
-    const app::SmokeResult smoke{app::TestStatus::Pass, "", std::nullopt};
+    const app::SmokeResult smoke{app::TestStatus::Pass, "", std::nullopt, false};
 
     auto outcome = app::reviewAndRepair(gate(), "", {}, smoke);
     ASSERT_TRUE(outcome);

@@ -15,6 +15,7 @@ app::HostProcesses ScriptedProcesses::processes() {
     };
     processes.start = [this](const app::CommandRequest& request, app::OutputHandlers handlers) -> Result<int> {
         requests.push_back(request);
+        if (onStart) onStart(request);
         const auto run = next(request.program);
         std::vector<std::string_view> views(run.lines.begin(), run.lines.end());
         handlers.lines(app::OutputStream::Stdout, views);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     std::deque<ScriptedRun> npm;
     std::deque<ScriptedRun> claude;
     std::vector<app::CommandRequest> requests;
+    // Called as a program starts, before it reports.
+    std::function<void(const app::CommandRequest&)> onStart;
 
     app::HostProcesses processes();
 

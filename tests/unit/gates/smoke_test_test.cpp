@@ -47,7 +47,7 @@ protected:
 TEST_F(SmokeTest, BuildThenTestPassesAndTestsSeeCi) {
     const auto folder = product(R"("build": ")" + node("console.log('built')") + R"(",)"
                                 R"("test": ")" + node("process.exit(process.env.CI === 'true' ? 0 : 3)") + R"(")");
-    EXPECT_EQ(smoke(folder), (SmokeResult{app::TestStatus::Pass, "", std::nullopt}));
+    EXPECT_EQ(smoke(folder), (SmokeResult{app::TestStatus::Pass, "", std::nullopt, false}));
 }
 
 TEST_F(SmokeTest, FailuresReportTheirKindAndTheLastFifteenLines) {
@@ -81,7 +81,7 @@ TEST_F(SmokeTest, MissingScriptsSkipTheGateOrPassTheTests) {
     EXPECT_EQ(smoke(folder).status, app::TestStatus::Skipped);
     EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
     // No test script: the product passes (the regression signal calls it hollow).
-    EXPECT_EQ(smoke(product(R"("build": "node -v")")), (SmokeResult{app::TestStatus::Pass, "", std::nullopt}));
+    EXPECT_EQ(smoke(product(R"("build": "node -v")")), (SmokeResult{app::TestStatus::Pass, "", std::nullopt, false}));
 }
 
 TEST_F(SmokeTest, AMissingSubScriptIsAFailedRunNotAMissingSuite) {

@@ -35,7 +35,7 @@ BuildRequest buildRequestOf(const PipelineState& state, std::string language) {
 
 }  // namespace
 
-bool PipelineFlow::runBuildPasses(const Run& run) {
+bool PipelineFlow::runBuildPasses(const PipelineRun& run) {
     const auto language = services_.language();
     const auto state = services_.pipeline.get();
     double spent = state.scaffoldCostUsd;
@@ -54,13 +54,12 @@ bool PipelineFlow::runBuildPasses(const Run& run) {
         RunResult result = runBuild(services_.agent, request, progressFor(run), pidKeeper(run));
         spent += result.costUsd;
         ++passes;
-        if (!updateIfCurrent(run, [&](PipelineState& current) {
+        if (!run.update([&](PipelineState& current) {
                 current.scaffoldCostUsd = spent;
                 current.scaffoldPasses = passes;
                 current.buildPid.reset();
                 if (result.error == "claude-max-turns") current.scaffoldPartial = true;
-            }) ||
-            run.stop.stop_requested())
+            }))
             return std::nullopt;
         writeSnapshot(run);
         return result;
@@ -76,8 +75,12 @@ bool PipelineFlow::runBuildPasses(const Run& run) {
             const auto startedAt = services_.pipeline.get().buildStartedAt.value_or(services_.nowMs());
             const auto record = loopTelemetryRecord(*result->loopDetail, passes,
                                                     static_cast<double>(services_.nowMs() - startedAt), "scaffold");
-            sendLoopTelemetry(services_.cloud, services_.http, services_.telemetryConsent(),
-                              services_.session.get().lumraToken, record);
+            // Fire and forget: the retry with the stronger model must not
+            // wait for the telemetry request.
+            services_.background([this, record, consent = services_.telemetryConsent(),
+                                  token = services_.session.get().lumraToken] {
+                sendLoopTelemetry(services_.cloud, services_.http, consent, token, record);
+            });
         }
         if (model != kBestModel && spent < buildBudgetUsd(quality) / 2 && passes < kMaxBuildPasses) {
             logMessage(run, language == "en" ? "[model] retrying with a stronger model…"
@@ -90,7 +93,7 @@ bool PipelineFlow::runBuildPasses(const Run& run) {
                 model = stronger;
                 // The review must be done by the other model than this one,
                 // also after a resume.
-                updateIfCurrent(run, [&](PipelineState& current) { current.buildModel = stronger; });
+                run.update([&](PipelineState& current) { current.buildModel = stronger; });
                 writeSnapshot(run);
             } else if (escalated->error == "claude-max-turns") {
                 result = escalated;
@@ -106,7 +109,7 @@ bool PipelineFlow::runBuildPasses(const Run& run) {
         fail(run, result->error.empty() ? "Prototip kurulamadı." : result->error);
         return false;
     }
-    if (!updateIfCurrent(run, [&](PipelineState& current) {
+    if (!run.update([&](PipelineState& current) {
             current.scaffoldResult = ScaffoldResult{result->text, spent};
             current.scaffoldPartial = false;
         }))
@@ -115,9 +118,9 @@ bool PipelineFlow::runBuildPasses(const Run& run) {
     return true;
 }
 
-void PipelineFlow::recordUnfinished(const Run& run) {
+void PipelineFlow::recordUnfinished(const PipelineRun& run) {
     const auto state = services_.pipeline.get();
-    if (state.runId != run.id || !state.buildClientId) return;
+    if (!run.current() || !state.buildClientId) return;
     const std::string folder = *state.projectDir;
     const std::string written = readProductSpec(folder);
     ProjectRecord record = productRecordOf(state, written.empty() ? *state.spec : written,
@@ -129,7 +132,7 @@ void PipelineFlow::recordUnfinished(const Run& run) {
         fail(run, std::string(kBudgetReached));
         return;
     }
-    if (updateIfCurrent(run, [&](PipelineState& current) {
+    if (run.update([&](PipelineState& current) {
             current.status = PipelineStatus::Error;
             current.error = std::string(kBudgetReached);
             current.costUsd = cost;

@@ -9,6 +9,7 @@
 #include "app/pipeline/gates/test_gate.h"
 #include "app/pipeline/gates/test_inventory.h"
 #include "app/prompts/spec_traits.h"
+#include "app/foundation/diagnostics.h"
 #include "app/foundation/random_id.h"
 #include "app/workspace/feature_list.h"
 #include "app/workspace/product_files.h"
@@ -23,40 +24,34 @@ std::string backendUnavailableError(std::string_view language) {
     return language == "en" ? "Data/sign-in needs a Lumra account." : "Veri/giriş için Lumra hesabı gerekli.";
 }
 
+// A finished product the registry did not take; the snapshot keeps it
+// resumable, and resuming records it again.
+constexpr std::string_view kProductNotRecorded = "product-record-failed";
+
 }  // namespace
 
 void PipelineFlow::confirmBuild(bool remote) {
-    const auto language = services_.language();
-    const auto before = services_.pipeline.get();
-    if (!before.spec || !before.projectDir || isBusyStatus(before.status)) return;
-
-    const auto claude = detectClaudeCode(services_.processes);
-    if (!claude.installed) {
-        services_.pipeline.update([](PipelineState& state) { state.status = PipelineStatus::NoClaude; });
-        return;
-    }
-    services_.pipeline.update([&](PipelineState& state) { state.claudeVersion = claude.version; });
-    if (!detectNode(services_.processes).installed) {
-        services_.pipeline.update([](PipelineState& state) {
-            state.status = PipelineStatus::NoNode;
-            state.phaseMode = PhaseMode::Build;
-        });
-        return;
-    }
+    std::optional<std::string> pendingDecision;
+    PipelineRun run;
+    const bool began = services_.pipeline.update([&](PipelineState& state) {
+        if (!state.spec || !state.projectDir || isBusyStatus(state.status)) return false;
+        pendingDecision = state.decisionClientId;
+        run = beginRun(state);
+        return true;
+    });
+    if (!began || !toolsPresent(run, true)) return;
 
     stopApprovalPolling();
-    if (!remote && before.decisionClientId) decisions_.settle(*before.decisionClientId, DecisionAnswer::Approved);
+    if (!remote) settleInBackground(std::move(pendingDecision), DecisionAnswer::Approved);
 
-    Run run;
-    const bool started = services_.pipeline.update([&](PipelineState& state) {
-        if (!state.spec || !state.projectDir || isBusyStatus(state.status)) return false;
-        run = beginRun(state);
+    const bool started = run.update([&](PipelineState& state) {
         if (!state.buildClientId) state.buildClientId = newUuid();
         const auto traits = specTraits(*state.spec);
         state.status = PipelineStatus::Building;
         state.phaseMode = PhaseMode::Build;
         state.runLane = PhaseMode::Build;
         state.error.reset();
+        state.missingNodeTool.reset();
         state.decisionClientId.reset();
         state.buildActivityKey = ActivityKey::Start;
         state.buildStartedAt = services_.nowMs();
@@ -68,7 +63,6 @@ void PipelineFlow::confirmBuild(bool remote) {
         state.isPwa = traits.pwa;
         state.isMultiplayer = traits.multiplayer;
         state.isAdmin = traits.admin;
-        return true;
     });
     if (!started) return;
     writeSnapshot(run);
@@ -79,13 +73,13 @@ void PipelineFlow::confirmBuild(bool remote) {
     }
 }
 
-void PipelineFlow::buildProduct(const Run& run) {
+void PipelineFlow::buildProduct(const PipelineRun& run) {
     const auto language = services_.language();
     const auto state = services_.pipeline.get();
     if (state.hasBackend && !state.backendProvisioned) return fail(run, backendUnavailableError(language));
 
     if (!state.scaffoldResult && !runBuildPasses(run)) return;
-    if (!updateIfCurrent(run, [](PipelineState& current) {
+    if (!run.update([](PipelineState& current) {
             if (!current.plan.empty()) current.planStep = static_cast<int>(current.plan.size()) + 1;
         }))
         return;
@@ -93,24 +87,34 @@ void PipelineFlow::buildProduct(const Run& run) {
     const auto built = services_.pipeline.get();
     GateRun gate{services_.agent, services_.processes, *built.projectDir, language, buildModelOf(built),
                  GateHooks{}, SmokeTimeLimits{}};
-    gate.hooks.stillCurrent = [this, run] { return isCurrent(run); };
-    gate.hooks.stop = run.stop;
+    gate.hooks.run = run;
     gate.hooks.enterPhase = [this, run](GatePhase phase) {
-        updateIfCurrent(run, [&](PipelineState& current) { enterGatePhase(current, phase, services_.nowMs()); });
+        run.update([&](PipelineState& current) { enterGatePhase(current, phase, services_.nowMs()); });
     };
     gate.hooks.onProgress = progressFor(run);
     gate.hooks.onAgentStarted = pidKeeper(run);
 
     const auto tests = testAndRepair(gate);
-    if (!tests || !isCurrent(run)) return;
+    if (!tests || !run.current()) return;
+    if (tests->smoke.toolMissing) return missingCheckTool(run);
     const ReviewTraits traits{built.hasBackend, built.hasStorage, built.hasPayments, built.isMultiplayer,
                               built.isAdmin};
     const auto review = reviewAndRepair(gate, *built.spec, traits, tests->smoke);
-    if (!review || !isCurrent(run)) return;
+    if (!review || !run.current()) return;
+    if (review->smoke.toolMissing) return missingCheckTool(run);
     finish(run, review->smoke, review->review, tests->repairCostUsd + review->repairCostUsd);
 }
 
-void PipelineFlow::finish(const Run& run, const SmokeResult& smoke, const ReviewReport& reviewed,
+void PipelineFlow::missingCheckTool(const PipelineRun& run) {
+    run.update([](PipelineState& state) {
+        state.status = PipelineStatus::NoNode;
+        state.phaseMode = PhaseMode::Build;
+        state.missingNodeTool = NodeTool::Npm;
+        state.buildPid.reset();
+    });
+}
+
+void PipelineFlow::finish(const PipelineRun& run, const SmokeResult& smoke, const ReviewReport& reviewed,
                           double repairCostUsd) {
     const auto language = services_.language();
     const auto state = services_.pipeline.get();
@@ -125,30 +129,10 @@ void PipelineFlow::finish(const Run& run, const SmokeResult& smoke, const Review
     const double cost = state.costUsd + state.scaffoldCostUsd + repairCostUsd;
     const std::string summary = state.scaffoldResult ? state.scaffoldResult->text : std::string();
     const std::string id = *state.buildClientId;
+    if (!run.current()) return;
 
-    if (!updateIfCurrent(run, [&](PipelineState& current) {
-            current.status = PipelineStatus::Done;
-            current.spec = spec;
-            current.summary = summary;
-            current.costUsd = cost;
-            current.testStatus = smoke.status;
-            current.testDetail = smoke.detail;
-            current.regressionSignal = signal;
-            current.reviewResult = review.result;
-            current.features = features;
-            current.changelog = changelog;
-            current.backendProvisioned = false;
-            current.scaffoldResult.reset();
-            current.scaffoldPartial = false;
-            current.scaffoldCostUsd = 0;
-            current.scaffoldPasses = 0;
-            current.migrationsApplied = false;
-            current.buildPid.reset();
-            current.currentProjectId = id;
-        }))
-        return;
-    snapshot_.remove();
-
+    // The record comes first: until it is stored, the snapshot is the only
+    // way back to a finished, paid-for product.
     ProjectRecord record = productRecordOf(state, spec, cost, services_.nowMs());
     record.summary = summary;
     record.testStatus = smoke.status;
@@ -156,7 +140,32 @@ void PipelineFlow::finish(const Run& run, const SmokeResult& smoke, const Review
     record.reviewVerdict = review.result.verdict;
     record.reviewSummary = review.result.summary;
     record.reviewSeverity = review.result.severity;
-    (void)services_.projects.add(std::move(record));
+    if (const auto added = services_.projects.add(std::move(record)); !added.ok()) {
+        diagnose("[lumra] confirmBuild: the finished product could not be recorded: " + added.error());
+        return fail(run, std::string(kProductNotRecorded));
+    }
+
+    run.update([&](PipelineState& current) {
+        current.status = PipelineStatus::Done;
+        current.spec = spec;
+        current.summary = summary;
+        current.costUsd = cost;
+        current.testStatus = smoke.status;
+        current.testDetail = smoke.detail;
+        current.regressionSignal = signal;
+        current.reviewResult = review.result;
+        current.features = features;
+        current.changelog = changelog;
+        current.backendProvisioned = false;
+        current.scaffoldResult.reset();
+        current.scaffoldPartial = false;
+        current.scaffoldCostUsd = 0;
+        current.scaffoldPasses = 0;
+        current.migrationsApplied = false;
+        current.buildPid.reset();
+        current.currentProjectId = id;
+    });
+    snapshot_.remove();
 }
 
 }  // namespace lumra::app

@@ -18,8 +18,10 @@ PipelineFlow::~PipelineFlow() { shutdown(); }
 
 void PipelineFlow::shutdown() {
     stopApprovalPolling();
-    std::lock_guard lock(mutex_);
-    runStop_.request_stop();
+    stopRuns();
+    // The agent of a build is ended here too: the program may be gone before
+    // the run notices its stop. The snapshot stays for the next start.
+    if (const auto pid = services_.pipeline.get().buildPid) services_.agent.kill(*pid);
 }
 
 void PipelineFlow::setIdea(std::string idea) {
@@ -89,34 +91,27 @@ bool PipelineFlow::mayCloseWithoutAsking() const {
     return status != PipelineStatus::Building && status != PipelineStatus::Healing;
 }
 
-PipelineFlow::Run PipelineFlow::beginRun(PipelineState& state) {
+PipelineRun PipelineFlow::beginRun(PipelineState& state) {
     std::lock_guard lock(mutex_);
     runStop_.request_stop();
     runStop_ = std::stop_source();
-    return {++state.runId, runStop_.get_token()};
+    return PipelineRun(services_.pipeline, ++state.runId, runStop_.get_token());
 }
 
-bool PipelineFlow::updateIfCurrent(const Run& run, const std::function<void(PipelineState&)>& change) {
-    return services_.pipeline.update([&](PipelineState& state) {
-        if (state.runId != run.id) return false;
-        change(state);
-        return true;
-    });
+void PipelineFlow::stopRuns() {
+    std::lock_guard lock(mutex_);
+    runStop_.request_stop();
 }
 
-bool PipelineFlow::isCurrent(const Run& run) const {
-    return !run.stop.stop_requested() && services_.pipeline.get().runId == run.id;
-}
-
-void PipelineFlow::fail(const Run& run, std::string error) {
-    updateIfCurrent(run, [&](PipelineState& state) {
+void PipelineFlow::fail(const PipelineRun& run, std::string error) {
+    run.update([&](PipelineState& state) {
         state.status = PipelineStatus::Error;
         state.error = std::move(error);
         state.buildPid.reset();
     });
 }
 
-ProgressHandler PipelineFlow::progressFor(const Run& run) {
+ProgressHandler PipelineFlow::progressFor(const PipelineRun& run) {
     // What the lines of one read changed, applied in one store update when
     // the read's last line has been seen: a flood of agent output then costs
     // a few updates a second, not one per line.
@@ -126,13 +121,13 @@ ProgressHandler PipelineFlow::progressFor(const Run& run) {
         std::vector<BuildLogEntry> entries;
     };
     auto pending = std::make_shared<Pending>();
-    return [this, run, pending](const RunProgress& progress) {
+    return [run, pending](const RunProgress& progress) {
         if (progress.activity) pending->activity = progress.activity;
         if (const auto step = planStepOf(progress.line)) pending->step = std::max(pending->step.value_or(0), *step);
         if (progress.event)
             if (auto entry = buildLogEntryOf(*progress.event)) pending->entries.push_back(std::move(*entry));
         if (!progress.lastInBatch || (!pending->activity && !pending->step && pending->entries.empty())) return;
-        updateIfCurrent(run, [&](PipelineState& state) {
+        run.update([&](PipelineState& state) {
             if (pending->activity) state.buildActivityKey = pending->activity;
             if (pending->step && !state.plan.empty()) {
                 const int shown = std::min(*pending->step, static_cast<int>(state.plan.size()));
@@ -144,24 +139,45 @@ ProgressHandler PipelineFlow::progressFor(const Run& run) {
     };
 }
 
-std::function<void(int pid)> PipelineFlow::pidKeeper(const Run& run) {
+std::function<void(int pid)> PipelineFlow::pidKeeper(const PipelineRun& run) {
     return [this, run](int pid) {
         // A Stop that came while the agent was starting ends it now.
-        if (!updateIfCurrent(run, [pid](PipelineState& state) { state.buildPid = pid; }) ||
-            run.stop.stop_requested())
-            services_.agent.kill(pid);
+        if (!run.update([pid](PipelineState& state) { state.buildPid = pid; })) services_.agent.kill(pid);
     };
 }
 
-void PipelineFlow::logMessage(const Run& run, std::string_view text) {
+void PipelineFlow::logMessage(const PipelineRun& run, std::string_view text) {
     const auto entry = pipelineLogEntry(text);
     if (!entry) return;
-    updateIfCurrent(run, [&](PipelineState& state) { state.buildLog.add(*entry); });
+    run.update([&](PipelineState& state) { state.buildLog.add(*entry); });
 }
 
-void PipelineFlow::writeSnapshot(const Run& run) {
-    const auto state = services_.pipeline.get();
-    if (state.runId == run.id) snapshot_.write(state);
+void PipelineFlow::writeSnapshot(const PipelineRun& run) {
+    if (run.current()) snapshot_.write(services_.pipeline.get());
+}
+
+void PipelineFlow::settleInBackground(std::optional<std::string> decisionId, DecisionAnswer answer) {
+    if (!decisionId) return;
+    services_.background([this, id = std::move(*decisionId), answer] { decisions_.settle(id, answer); });
+}
+
+bool PipelineFlow::toolsPresent(const PipelineRun& run, bool checkNode) {
+    const auto claude = detectClaudeCode(services_.processes);
+    if (!claude.installed) {
+        run.update([](PipelineState& state) { state.status = PipelineStatus::NoClaude; });
+        return false;
+    }
+    if (!run.update([&](PipelineState& state) { state.claudeVersion = claude.version; })) return false;
+    if (!checkNode) return true;
+    if (const auto missing = detectNode(services_.processes)) {
+        run.update([&](PipelineState& state) {
+            state.status = PipelineStatus::NoNode;
+            state.phaseMode = PhaseMode::Build;
+            state.missingNodeTool = missing;
+        });
+        return false;
+    }
+    return run.current();
 }
 
 void PipelineFlow::cancelBuild() {
@@ -170,10 +186,7 @@ void PipelineFlow::cancelBuild() {
         pid = state.buildPid;
         resetPipelineState(state, true);
     });
-    {
-        std::lock_guard lock(mutex_);
-        runStop_.request_stop();
-    }
+    stopRuns();
     if (pid) services_.agent.kill(*pid);
     stopApprovalPolling();
     snapshot_.remove();
@@ -187,16 +200,11 @@ void PipelineFlow::reset() {
         pid = state.buildPid;
         resetPipelineState(state, false);
     });
-    {
-        std::lock_guard lock(mutex_);
-        runStop_.request_stop();
-    }
+    stopRuns();
     if (pid) services_.agent.kill(*pid);
     stopApprovalPolling();
     snapshot_.remove();
-    // The view's reset must not wait for the network.
-    if (pendingDecision)
-        services_.background([this, id = *pendingDecision] { decisions_.settle(id, DecisionAnswer::Cancelled); });
+    settleInBackground(std::move(pendingDecision), DecisionAnswer::Cancelled);
 }
 
 void PipelineFlow::startApprovalPolling(std::string decisionId) {

@@ -14,6 +14,7 @@
 #include "app/pipeline/gates/smoke_test.h"
 #include "app/pipeline/decisions_client.h"
 #include "app/pipeline/resume_snapshot.h"
+#include "app/pipeline/pipeline_run.h"
 #include "app/pipeline/pipeline_state.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
@@ -48,9 +49,9 @@ enum class ImageList { Reference, Brand };
 // The idea-to-product machine: every action of the build screens. The long
 // actions (startSpec, confirmBuild) block their caller until they end, so the
 // bridge runs them on a worker; while one runs, the others that would start
-// work return at once. A run belongs to the pipeline's `runId`: reset, Stop
-// and opening a product start a new one, and a run whose id is no longer the
-// pipeline's drops every later result.
+// work return at once. Each action works as one PipelineRun: reset, Stop,
+// opening a product and every newer run supersede it, and the program's end
+// stops it, so its later results are dropped.
 class PipelineFlow {
 public:
     explicit PipelineFlow(PipelineServices services);
@@ -76,50 +77,56 @@ public:
     // The no-claude and no-node screens' retry: the step that found the tool
     // missing runs again.
     void retryMissingTool();
-    // The user's Stop: ends the running agent and checks, keeps the idea.
+    // The user's Stop: ends the running agent and checks, keeps the idea and
+    // forgets the unfinished build.
     void cancelBuild();
     // Back to the empty idea screen.
     void reset();
     // Whether the window may close now without asking: not while a build or
     // a repair runs.
     bool mayCloseWithoutAsking() const;
-    // Before the program ends: approval polling stops and the running
-    // agent and checks are told to end.
+    // The program is ending (the window closed or the system asked it to
+    // end): approval polling stops and the running run is told to stop,
+    // which ends its agent and checks. Nothing is reset and the resume
+    // snapshot stays, so an unfinished build is offered again at the next
+    // start.
     void shutdown();
 
 private:
-    struct Run {
-        std::uint64_t id = 0;
-        std::stop_token stop;
-    };
-
-    // Starts a new run: the pipeline's run id moves on (so every earlier run
-    // is stale) and earlier runs' npm commands are told to stop.
-    Run beginRun(PipelineState& state);
-    // Applies `change` only while `run` is still the pipeline's current run;
-    // answers whether it did.
-    bool updateIfCurrent(const Run& run, const std::function<void(PipelineState&)>& change);
-    bool isCurrent(const Run& run) const;
-    void fail(const Run& run, std::string error);
+    // Starts a new run inside a pipeline update: the run id moves on (so
+    // every earlier run is stale) and earlier runs are told to stop.
+    PipelineRun beginRun(PipelineState& state);
+    void stopRuns();
+    void fail(const PipelineRun& run, std::string error);
     // The streamed runs' progress: activity, plan step and build log.
-    ProgressHandler progressFor(const Run& run);
-    std::function<void(int pid)> pidKeeper(const Run& run);
-    void logMessage(const Run& run, std::string_view text);
-    void writeSnapshot(const Run& run);
+    ProgressHandler progressFor(const PipelineRun& run);
+    std::function<void(int pid)> pidKeeper(const PipelineRun& run);
+    void logMessage(const PipelineRun& run, std::string_view text);
+    void writeSnapshot(const PipelineRun& run);
+    // Settles a pending phone decision without holding up the caller.
+    void settleInBackground(std::optional<std::string> decisionId, DecisionAnswer answer);
+
+    // The presence checks of Claude Code and of Node.js with npm; on a
+    // missing tool the run's screen says which, and false is answered.
+    bool toolsPresent(const PipelineRun& run, bool checkNode);
 
     void startApprovalPolling(std::string decisionId);
     void stopApprovalPolling();
 
     // confirmBuild's steps after the pipeline has moved to "building".
-    void buildProduct(const Run& run);
+    void buildProduct(const PipelineRun& run);
     // The build passes; false when the build ended in an error.
-    bool runBuildPasses(const Run& run);
+    bool runBuildPasses(const PipelineRun& run);
     // A build that spent its budget before it finished: the product is
     // recorded as it stands, so the user can open it and change it from
     // there, and the error says the budget was reached.
-    void recordUnfinished(const Run& run);
+    void recordUnfinished(const PipelineRun& run);
     // The finished product: final spec, features, checks, cost; recorded.
-    void finish(const Run& run, const SmokeResult& smoke, const ReviewReport& reviewed, double repairCostUsd);
+    void finish(const PipelineRun& run, const SmokeResult& smoke, const ReviewReport& reviewed, double repairCostUsd);
+    // A check that could not start its program: the tool is missing, not
+    // the product broken; the no-node screen says so and the build stays
+    // resumable.
+    void missingCheckTool(const PipelineRun& run);
 
     PipelineServices services_;
     ResumeSnapshot snapshot_;

@@ -41,6 +41,7 @@ void clearAttempt(PipelineState& state) {
     state.backendProvisioned = false;
     state.migrationsApplied = false;
     state.buildQuality = fresh.buildQuality;
+    state.missingNodeTool.reset();
 }
 
 }  // namespace
@@ -50,31 +51,28 @@ void PipelineFlow::startSpec(bool skipSimilar) {
     std::optional<std::string> pendingDecision;
     std::string idea;
     std::optional<ProjectType> projectType;
+    PipelineRun run;
     const bool started = services_.pipeline.update([&](PipelineState& state) {
         idea = trimmed(state.idea);
         if (idea.empty() || isBusyStatus(state.status)) return false;
         if (state.status == PipelineStatus::ReviewSpec) pendingDecision = state.decisionClientId;
         projectType = state.projectType;
+        run = beginRun(state);
         return true;
     });
     if (!started) return;
     stopApprovalPolling();
-    if (pendingDecision) decisions_.settle(*pendingDecision, DecisionAnswer::Cancelled);
+    settleInBackground(std::move(pendingDecision), DecisionAnswer::Cancelled);
 
     if (!skipSimilar) {
         if (auto similar = findSimilarProject(idea, services_.projects.get().projects)) {
-            services_.pipeline.update([&](PipelineState& state) {
+            run.update([&](PipelineState& state) {
                 state.similarPrompt = SimilarPrompt{similar->id, similar->idea, similar->score};
             });
             return;
         }
     }
-
-    Run run;
-    services_.pipeline.update([&](PipelineState& state) {
-        state.similarPrompt.reset();
-        run = beginRun(state);
-    });
+    if (!run.update([](PipelineState& state) { state.similarPrompt.reset(); })) return;
 
     try {
         refreshCloudConfig(services_.session, services_.cloud, services_.http);
@@ -86,16 +84,16 @@ void PipelineFlow::startSpec(bool skipSimilar) {
 
         const auto policy = checkUsagePolicy(idea);
         if (policy.verdict == PolicyVerdict::Block) {
-            updateIfCurrent(run, [&](PipelineState& state) {
+            run.update([&](PipelineState& state) {
                 resetPipelineState(state, true);
-                state.runId = run.id;
+                state.runId = run.id();
                 state.status = PipelineStatus::Blocked;
                 state.blockedCategory = policy.category;
             });
             return;
         }
 
-        if (!updateIfCurrent(run, [&](PipelineState& state) {
+        if (!run.update([&](PipelineState& state) {
                 clearAttempt(state);
                 state.status = PipelineStatus::Checking;
                 state.disclosureCategory.reset();
@@ -104,18 +102,13 @@ void PipelineFlow::startSpec(bool skipSimilar) {
             return;
         snapshot_.remove();
 
-        const auto claude = detectClaudeCode(services_.processes);
-        if (!claude.installed) {
-            updateIfCurrent(run, [](PipelineState& state) { state.status = PipelineStatus::NoClaude; });
-            return;
-        }
-        updateIfCurrent(run, [&](PipelineState& state) { state.claudeVersion = claude.version; });
+        if (!toolsPresent(run, false)) return;
 
         const auto folder = createProjectFolder(idea);
         if (!folder.ok()) return fail(run, folder.error());
         const std::string projectDir = folder.value().string();
         if (!isInsideProjectsRoot(projectDir)) return fail(run, unsafeFolderMessage(projectDir));
-        if (!updateIfCurrent(run, [&](PipelineState& state) {
+        if (!run.update([&](PipelineState& state) {
                 state.projectDir = projectDir;
                 state.status = PipelineStatus::Spec;
             }))
@@ -125,7 +118,7 @@ void PipelineFlow::startSpec(bool skipSimilar) {
         if (!result.ok) return fail(run, result.error.empty() ? "Spec üretilemedi." : result.error);
 
         const auto feasibility = feasibilityOf(result.text);
-        if (!updateIfCurrent(run, [&](PipelineState& state) {
+        if (!run.update([&](PipelineState& state) {
                 state.spec = result.text;
                 state.plan = planSteps(result.text);
                 state.feasibility = feasibility.level;
@@ -137,7 +130,7 @@ void PipelineFlow::startSpec(bool skipSimilar) {
 
         if (!isPresent(session.lumraToken) || feasibility.level == FeasibilityLevel::No) return;
         const std::string decisionId = newUuid();
-        if (!updateIfCurrent(run, [&](PipelineState& state) { state.decisionClientId = decisionId; })) return;
+        if (!run.update([&](PipelineState& state) { state.decisionClientId = decisionId; })) return;
         decisions_.create({decisionId, idea, result.text});
         startApprovalPolling(decisionId);
     } catch (const std::exception& error) {

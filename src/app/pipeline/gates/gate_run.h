@@ -9,27 +9,26 @@
 #include "app/agent/agent_runner.h"
 #include "app/pipeline/gates/gate_phase.h"
 #include "app/pipeline/gates/smoke_test.h"
+#include "app/pipeline/pipeline_run.h"
 #include "app/foundation/host_processes.h"
 
 namespace lumra::app {
 
 // What the caller of a gate hands in to follow it and to end it early.
 struct GateHooks {
-    // The caller's staleness check (its build or change is still the current
-    // one), asked after every blocking step; false ends the gate at once and
-    // its result is dropped.
-    std::function<bool()> stillCurrent;
-    // The user's Stop: also ends a running npm command.
-    std::stop_token stop;
+    // The build or change the gate checks. It is asked after every blocking
+    // step; once it is no longer current the gate ends at once and its
+    // result is dropped. Its stop also ends a running npm command and agent.
+    PipelineRun run;
     // Called as the gate moves on; the caller updates its store (see
-    // enterGatePhase), checking there that it is still current.
+    // enterGatePhase) through the run.
     std::function<void(GatePhase)> enterPhase;
     // Every output line of the repair runs, and the process id of each one
     // (so the caller can end it).
     ProgressHandler onProgress;
     std::function<void(int pid)> onAgentStarted;
 
-    bool current() const { return !stop.stop_requested() && (!stillCurrent || stillCurrent()); }
+    bool current() const { return run.current(); }
     void enter(GatePhase phase) const {
         if (enterPhase) enterPhase(phase);
     }

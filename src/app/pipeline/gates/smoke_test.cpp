@@ -104,12 +104,17 @@ Step runNpm(const HostProcesses& processes, const std::filesystem::path& folder,
     return step;
 }
 
+SmokeResult outcome(TestStatus status, std::string detail = {}, std::optional<SmokeStep> kind = std::nullopt) {
+    return SmokeResult{status, std::move(detail), kind, false};
+}
+
 SmokeResult failure(const Step& step, SmokeStep kind, const std::string& command, milliseconds limit) {
     SmokeResult result;
     result.status = TestStatus::Fail;
     result.kind = kind;
     if (!step.code.ok()) {
         result.detail = command + " could not start: " + step.code.error();
+        result.toolMissing = true;
         return result;
     }
     result.detail = step.tail.last(kSmokeDetailLines);
@@ -135,15 +140,15 @@ SmokeResult runSmokeTest(const HostProcesses& processes, const std::filesystem::
                          const SmokeTimeLimits& limits, const Clock& clock) {
     const Step build = runNpm(processes, folder, {"run", "build"}, {}, limits.build, stop, clock);
     if (ranToItsEnd(build) && isMissingScript(build.tail.lines(), "build", folder))
-        return SmokeResult{TestStatus::Skipped, "", std::nullopt};
+        return outcome(TestStatus::Skipped);
     if (!succeeded(build)) return failure(build, SmokeStep::Build, "npm run build", limits.build);
-    if (stop.stop_requested()) return SmokeResult{TestStatus::Fail, "npm test was stopped.", SmokeStep::Test};
+    if (stop.stop_requested()) return outcome(TestStatus::Fail, "npm test was stopped.", SmokeStep::Test);
 
     const Step test = runNpm(processes, folder, {"test"}, {{"CI", "true"}}, limits.test, stop, clock);
     if (ranToItsEnd(test) && isMissingScript(test.tail.lines(), "test", folder))
-        return SmokeResult{TestStatus::Pass, "", std::nullopt};
+        return outcome(TestStatus::Pass);
     if (!succeeded(test)) return failure(test, SmokeStep::Test, "npm test", limits.test);
-    return SmokeResult{TestStatus::Pass, "", std::nullopt};
+    return outcome(TestStatus::Pass);
 }
 
 }  // namespace lumra::app

@@ -22,6 +22,9 @@ struct SmokeResult {
     // failing command (and a last line saying so when it ran out of time).
     std::string detail;
     std::optional<SmokeStep> kind;  // only for a failure: which command failed
+    // npm itself could not be started: nothing was checked, and the fault is
+    // a missing tool on this computer, not the product.
+    bool toolMissing = false;
     bool operator==(const SmokeResult&) const = default;
 };
 

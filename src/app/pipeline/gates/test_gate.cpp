@@ -6,15 +6,19 @@ namespace lumra::app {
 
 std::optional<TestGateOutcome> testAndRepair(const GateRun& gate) {
     const auto& hooks = gate.hooks;
-    const auto smokeTest = [&] { return runSmokeTest(gate.processes, gate.folder, hooks.stop, gate.limits); };
+    const auto smokeTest = [&] { return runSmokeTest(gate.processes, gate.folder, hooks.run.stop(), gate.limits); };
 
     hooks.enter(GatePhase::Testing);
     TestGateOutcome outcome{smokeTest(), 0};
     if (!hooks.current()) return std::nullopt;
 
-    for (int repairs = 0; outcome.smoke.status == TestStatus::Fail && repairs < kMaxTestRepairs; ++repairs) {
+    // A missing npm is not the product's fault: no repair can mend it.
+    for (int repairs = 0;
+         outcome.smoke.status == TestStatus::Fail && !outcome.smoke.toolMissing && repairs < kMaxTestRepairs;
+         ++repairs) {
         hooks.enter(GatePhase::Healing);
-        const auto prompt = repairPrompt(outcome.smoke.kind.value_or(SmokeStep::Test), outcome.smoke.detail, gate.language);
+        const auto prompt =
+            repairPrompt(outcome.smoke.kind.value_or(SmokeStep::Test), outcome.smoke.detail, gate.language);
         const auto run = gate.runner.runStreamed(
             runOptionsFor(RunKind::Repair, prompt, gate.folder.string(), gate.productModel), hooks.onProgress,
             hooks.onAgentStarted);
