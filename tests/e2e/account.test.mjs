@@ -63,12 +63,14 @@ describe("installing Claude Code from the app", () => {
         // The first installation hangs (and is cancelled), the second cannot
         // reach the registry, the third puts a working `claude` into the
         // user's prefix: a shim for the pinned CLI. `node` is missing until
-        // the test removes the broken one.
+        // the test removes the broken one. Asked for its version, the fake npm
+        // answers like a real one, so Node.js counts as installed with it.
         const bin = path.join(home, "fake-bin");
         script(path.join(bin, "node"), "exit 127");
         script(
           path.join(bin, "npm"),
           [
+            `if [ "$1" = "--version" ]; then echo 10.9.2; exit 0; fi`,
             `n=$(cat "$HOME/npm-runs" 2>/dev/null || echo 0); n=$((n+1)); echo $n > "$HOME/npm-runs"`,
             `if [ $n -eq 1 ]; then exec sleep 300; fi`,
             `if [ $n -eq 2 ]; then echo "npm error getaddrinfo EAI_AGAIN: Temporary failure in name resolution" >&2; exit 1; fi`,
@@ -162,7 +164,9 @@ describe("the account: own key, browser sign-in and disconnecting", () => {
 
   test("a key, then a browser sign-in by a second launch; the key wins until it is removed, and a replayed link is ignored", async () => {
     app = await accepted(await LumraApp.launch({ keepHome: true, prepare: withRecordingOpener }));
-    await app.page.click("[data-testid=byok-hint] a, [data-testid=byok-hint] button");
+    // The hint shows once the stored credentials have been read.
+    await app.page.waitForSelector("[data-testid=byok-hint] button");
+    await app.page.click("[data-testid=byok-hint] button");
     await app.page.waitForSelector("[data-testid=account-dropdown]");
 
     await typeInto(app, "[data-testid=key-entry-input]", "sk-proj-wrong");

@@ -35,6 +35,8 @@ const session = (fields = {}) => ({
 });
 const accountState = (fields = {}) => ({
   balanceMicros: null,
+  balanceTone: null,
+  balanceLowForBuild: false,
   balanceLoading: false,
   signInPending: false,
   problem: null,
@@ -254,12 +256,12 @@ describe("account panel", () => {
     const page = await show("account", { session: session(), account: accountState() });
     const signedIn = { hasLumraToken: true, managedAi: true, mode: "lumra" };
     const rows = [
-      [session(signedIn), accountState({ balanceMicros: 12_345_678 }), "$12.35"],
-      [session({ ...signedIn, hasAnthropicKey: true }), accountState({ balanceMicros: 0 }), "$0.00"],
+      [session(signedIn), accountState({ balanceMicros: 12_345_678, balanceTone: "warning" }), "$12.35"],
+      [session({ ...signedIn, hasAnthropicKey: true }), accountState({ balanceMicros: 0, balanceTone: "danger" }), "$0.00"],
       [session({ ...signedIn, hasAnthropicKey: true }), accountState(), en.account.byok.badge],
-      [session({ ...signedIn, managedAi: false }), accountState({ balanceMicros: 80_000_000 }), en.account.title],
+      [session({ ...signedIn, managedAi: false }), accountState({ balanceMicros: 80_000_000, balanceTone: "positive" }), en.account.title],
       [session({ hasAnthropicKey: true, mode: "byok" }), accountState(), en.account.byok.badge],
-      [session(), accountState({ balanceMicros: 5_000_000 }), en.account.title],
+      [session(), accountState({ balanceMicros: 5_000_000, balanceTone: "danger" }), en.account.title],
     ];
     for (const [sessionState, account, expected] of rows) {
       await setStore(page, "session", sessionState);
@@ -269,19 +271,20 @@ describe("account panel", () => {
     }
   });
 
-  test("the balance reads in dollars with its colour, '…' while loading, and Retry when unknown", async () => {
+  test("the balance reads in dollars with the host's colour, '…' while loading, and Retry when unknown", async () => {
     const signedIn = session({ hasLumraToken: true, managedAi: true, mode: "lumra" });
     const page = await show("account", { session: signedIn, account: accountState() });
     await page.click("[data-testid=account-button]");
     await page.waitForSelector("[data-testid=account-dropdown]");
+    // The tone is the host's; the view shows it with the amount, which it
+    // rounds to cents without changing the tone ($9.999999 is still low).
     for (const [micros, shown, tone] of [
       [9_999_999, "$10.00", "danger"],
       [0, "$0.00", "danger"],
       [12_345_678, "$12.35", "warning"],
-      [49_999_999, "$50.00", "warning"],
       [50_000_000, "$50.00", "positive"],
     ]) {
-      await setStore(page, "account", accountState({ balanceMicros: micros }));
+      await setStore(page, "account", accountState({ balanceMicros: micros, balanceTone: tone }));
       await textBecomes(page, "[data-testid=account-balance]", shown);
       const tones = await page.$$eval("[data-tone]", (all) => all.map((e) => [e.textContent, e.dataset.tone]));
       assert.deepEqual(tones, [[shown, tone], [shown, tone]], String(micros));
@@ -324,7 +327,7 @@ describe("account panel", () => {
 
   test("Disconnect takes the balance away at once; Support closes the drop-down", async () => {
     const signedIn = session({ hasLumraToken: true, managedAi: true, mode: "lumra" });
-    const page = await show("account", { session: signedIn, account: accountState({ balanceMicros: 70_000_000 }) });
+    const page = await show("account", { session: signedIn, account: accountState({ balanceMicros: 70_000_000, balanceTone: "positive" }) });
     await page.waitForFunction(() => document.querySelector("[data-testid=account-button]").textContent === "$70.00");
     await page.click("[data-testid=account-button]");
     assert.equal(

@@ -1,5 +1,7 @@
 #include "app/account/account_store.h"
 
+#include "app/account/balance.h"
+
 namespace lumra::app {
 
 std::string_view accountProblemName(AccountProblem problem) {
@@ -16,6 +18,8 @@ Json toJson(const AccountState& state) {
     const auto& install = state.install;
     return {
         {"balanceMicros", orNull(state.balanceMicros)},
+        {"balanceTone", state.balanceMicros ? Json(enumName(balanceTone(*state.balanceMicros))) : Json(nullptr)},
+        {"balanceLowForBuild", state.balanceMicros && *state.balanceMicros < kLowBuildBalanceMicros},
         {"balanceLoading", state.balanceLoading},
         {"signInPending", state.signInPending},
         {"problem", state.problem == AccountProblem::None ? Json(nullptr) : Json(accountProblemName(state.problem))},

@@ -9,6 +9,12 @@
 
 namespace lumra::app {
 
+BalanceTone balanceTone(std::int64_t micros) {
+    if (micros < 10'000'000) return BalanceTone::Danger;
+    if (micros < 50'000'000) return BalanceTone::Warning;
+    return BalanceTone::Positive;
+}
+
 std::optional<std::int64_t> fetchBalance(const SessionData& session, const CloudService& cloud,
                                          const HttpClient& http) {
     const auto headers = cloudAuthHeaders(session.lumraToken);

@@ -3,8 +3,11 @@
 namespace lumra::app {
 
 Json toJson(const UsagePolicyState& state) {
-    return {{"acceptedVersion", orNull(state.acceptedVersion)}};
+    return {{"acceptedVersion", orNull(state.acceptedVersion)},
+            {"accepted", state.acceptedVersion == kCurrentPolicyVersion}};
 }
+
+Json persistedJson(const UsagePolicyState& state) { return {{"acceptedVersion", orNull(state.acceptedVersion)}}; }
 
 void mergeJson(const Json& stored, UsagePolicyState& state) { readMember(stored, "acceptedVersion", state.acceptedVersion); }
 

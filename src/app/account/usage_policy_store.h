@@ -17,7 +17,11 @@ struct UsagePolicyState {
     bool operator==(const UsagePolicyState&) const = default;
 };
 
+// The view's snapshot: the record and whether it is the current policy's
+// acceptance (the view shows the policy screen until it is).
 Json toJson(const UsagePolicyState& state);
+// What the record stores: the accepted version only.
+Json persistedJson(const UsagePolicyState& state);
 void mergeJson(const Json& stored, UsagePolicyState& state);
 
 // Which usage policy the user accepted, kept under "lumra.aup" at version 1.

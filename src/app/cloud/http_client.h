@@ -21,6 +21,9 @@ public:
     // Ends every request under way at once and refuses new ones (a failure
     // of kind Other): the application is closing and nobody waits for them.
     void cancelAll() { cancelled_ = true; }
+    // Whether cancelAll() was called: a failure since then says nothing about
+    // the other side.
+    bool cancelled() const { return cancelled_; }
 
 private:
     std::atomic<bool> cancelled_ = false;

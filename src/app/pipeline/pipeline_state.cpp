@@ -1,6 +1,8 @@
 #include "app/pipeline/pipeline_state.h"
 
 #include "app/agent/agent_runner.h"
+#include "app/pipeline/quality_gates.h"
+#include "app/prompts/spec_block.h"
 
 namespace lumra::app {
 
@@ -41,6 +43,12 @@ bool isBusyStatus(PipelineStatus status) {
 }
 
 Json toJson(const PipelineState& state) {
+    Json gates = nullptr;
+    if (const auto standings = qualityGates(state.status)) {
+        gates = Json::array();
+        for (const auto& standing : *standings)
+            gates.push_back({{"name", enumName(standing.gate)}, {"state", enumName(standing.progress)}});
+    }
     Json features = Json::array();
     for (const auto& feature : state.features)
         features.push_back({{"name", feature.name}, {"status", enumName(feature.status)}});
@@ -68,6 +76,7 @@ Json toJson(const PipelineState& state) {
         {"buildQuality", enumName(state.buildQuality)},
         {"projectDir", orNull(state.projectDir)},
         {"spec", orNull(state.spec)},
+        {"specForDisplay", state.spec ? Json(stripStructuredBlocks(*state.spec)) : Json(nullptr)},
         {"feasibility", enumName(state.feasibility)},
         {"feasibilityNote", state.feasibilityNote},
         {"plan", state.plan},
@@ -109,6 +118,7 @@ Json toJson(const PipelineState& state) {
         {"iterateBlockedCategory", orNull(state.iterateBlockedCategory)},
         {"deployStatus", enumName(state.deployStatus)},
         {"deployUrl", orNull(state.deployUrl)},
+        {"gates", std::move(gates)},
     };
 }
 

@@ -54,6 +54,9 @@ bool TeardownDrain::drainTeardownQueue() {
         // The token is read for every entry, so a sign-out halfway stops
         // the deletes that follow.
         const auto deleted = deleteBackend(cloud_, http_, session_.get().lumraToken, clientId);
+        // The program is closing: the request was cut short by us, not
+        // refused, so no entry counts it as an attempt.
+        if (!deleted && http_.cancelled()) return true;
         if (deleted || deleted.error() == "hosting-active") {
             (void)queue_.dequeue(clientId);
             continue;

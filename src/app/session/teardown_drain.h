@@ -28,6 +28,8 @@ public:
     // product is still hosted (the user cancels hosting in the account
     // first), when the service refuses it with a 4xx status, or after its
     // eighth failed attempt; a refused sign-in keeps it for the next one.
+    // Once the HTTP client is cancelled (the program is closing) the drain
+    // stops without counting anything as an attempt.
     // Returns at once, answering false, while another drain runs or when no
     // one is signed in.
     bool drainTeardownQueue();

@@ -2,6 +2,7 @@
 #include "app/cloud/connection_test.h"
 #include "app/product/errors/classify_error.h"
 #include "app/product/errors/error_kind.h"
+#include "app/pipeline/error_choices.h"
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
 
@@ -106,13 +107,22 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
                     return Json(nullptr);
                 }});
 
-    bridge.add({"errors.describe", {{"error", ArgType::String}}, RunsOn::BridgeThread,
-                [&app](const CallArgs& call) -> Result<Json> {
-                    const auto classified = app::classifyError(call.string("error"), app.preferences.get().locale,
+    // The error screen of the pipeline's failed step: the message in plain
+    // words and the ways on from here.
+    bridge.add({"pipeline.errorScreen", {}, RunsOn::BridgeThread, [&app](const CallArgs&) -> Result<Json> {
+                    const auto state = app.pipeline.get();
+                    const auto classified = app::classifyError(state.error.value_or(""), app.preferences.get().locale,
                                                                app.session.get().mode);
+                    const auto choices = app::errorChoices(state, classified.kind);
                     return Json{{"message", classified.message},
                                 {"kind", app::errorKindName(classified.kind)},
-                                {"anchor", app::supportAnchor(classified.kind)}};
+                                {"anchor", app::supportAnchor(classified.kind)},
+                                {"heading", choices.heading},
+                                {"resumeLane", app::orNull(choices.resumeLane)},
+                                {"backToProduct", app::orNull(choices.backToProduct)},
+                                {"hint", choices.hint ? Json(*choices.hint) : Json(nullptr)},
+                                {"resetLabel", choices.resetLabel},
+                                {"testConnection", choices.testConnection}};
                 }});
     bridge.add({"app.catalogue", {}, RunsOn::BridgeThread,
                 [&app](const CallArgs&) -> Result<Json> { return catalogueJson(app.preferences.get().locale); }});

@@ -103,15 +103,14 @@ int run(int argc, char** argv) {
     prepareEnvironment(services->resources);
     (void)platform::registerLinkScheme(config::kLinkScheme, config::kIdentifier, executable);
 
-    // Asked to end (logout, kill): leave through the event loop so the
-    // children below are ended too.
+    // Asked to end (logout, shutdown, kill): leave through the event loop at
+    // once, without the question a closing window asks during a build, so
+    // the exit below ends the children. An unfinished build keeps its
+    // snapshot and is offered again at the next start.
     std::unique_ptr<QSocketNotifier> termination;
     if (const int fd = platform::terminationSignalDescriptor(); fd >= 0) {
         termination = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(termination.get(), &QSocketNotifier::activated, &window, [&] {
-            appState->flow.cancelBuild();
-            window.close();
-        });
+        QObject::connect(termination.get(), &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     }
     // Without the edit server the product previews simply run without the editor.
     (void)services->editServer.start(

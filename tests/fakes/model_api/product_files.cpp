@@ -89,6 +89,11 @@ if (!renderPage().includes("<h1>Merhaba</h1>")) {
 )";
 }
 
+constexpr std::string_view kHangingTestJs = R"(// Waits for something that never comes.
+console.log("waiting for the page to answer");
+setInterval(() => {}, 1000);
+)";
+
 std::string today() {
     const std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
     char text[16];
@@ -103,13 +108,20 @@ std::string productSpecification(std::string_view marker) {
     return specificationBody(marker) + fenced(kSpecBlock) + "\n" + fenced(kFeatureBlock);
 }
 
-std::string testScript(bool passing) { return passing ? std::string(kPassingTestJs) : failingTestJs(); }
+std::string testScript(TestOutcome outcome) {
+    switch (outcome) {
+    case TestOutcome::Fail: return failingTestJs();
+    case TestOutcome::Hang: return std::string(kHangingTestJs);
+    case TestOutcome::Pass: break;
+    }
+    return std::string(kPassingTestJs);
+}
 
-std::vector<ProductFile> productFiles(std::string_view marker, bool passingTest) {
+std::vector<ProductFile> productFiles(std::string_view marker, TestOutcome tests) {
     return {{"package.json", std::string(kPackageJson)},
             {"src/index.js", std::string(kIndexJs)},
             {"build.js", std::string(kBuildJs)},
-            {"test.js", testScript(passingTest)},
+            {"test.js", testScript(tests)},
             {"LUMRA-SPEC.md", specificationBody(marker) + fenced(kFeatureBlock)},
             {"LUMRA-CHANGELOG.md", today() + " — İlk sürüm\n"}};
 }

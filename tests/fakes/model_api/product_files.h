@@ -20,13 +20,16 @@ struct ProductFile {
 // carries `marker`, its SpecBlock and its FeatureBlock.
 std::string productSpecification(std::string_view marker);
 
-// The product's test script. The failing one exits with 1 and names the
-// failing-test marker in its output.
-std::string testScript(bool passing);
+// How the product's tests end: they pass; they fail (exit 1, naming the
+// failing-test marker in their output); or they never end, so a test has the
+// time it needs while the product is being checked.
+enum class TestOutcome { Pass, Fail, Hang };
+
+std::string testScript(TestOutcome outcome);
 
 // Every file of the product, in the order the build writes them:
 // package.json, src/index.js, build.js, test.js, LUMRA-SPEC.md,
 // LUMRA-CHANGELOG.md.
-std::vector<ProductFile> productFiles(std::string_view marker, bool passingTest);
+std::vector<ProductFile> productFiles(std::string_view marker, TestOutcome tests);
 
 }  // namespace lumra::fakes

@@ -84,12 +84,12 @@ std::string pathIn(const json& request, std::string_view relative) {
     return folder.empty() ? std::string(relative) : folder + "/" + std::string(relative);
 }
 
-json buildTurn(const json& request, std::string_view marker, bool passingTest) {
+json buildTurn(const json& request, std::string_view marker, TestOutcome tests) {
     const auto turn = static_cast<std::size_t>(toolResultCount(request));
     if (turn >= kBuildTurns.size())
         return textMessage(request,
                            "Tanıtım sayfası hazır: ziyaretçiler ürünü ve karşılama mesajını tek sayfada görüyor.");
-    const auto files = productFiles(marker, passingTest);
+    const auto files = productFiles(marker, tests);
     const BuildTurn& step = kBuildTurns[turn];
     const auto file = std::find_if(files.begin(), files.end(),
                                    [&](const ProductFile& candidate) { return candidate.path == step.path; });
@@ -111,7 +111,7 @@ json testRepairTurn(const json& request) {
     case 0: return toolMessage(request, "Başarısız testi inceliyorum.", "Read", {{"file_path", path}});
     case 1:
         return toolMessage(request, "Test, sayfada olmayan bir karşılama metni bekliyordu; düzeltiyorum.", "Write",
-                           {{"file_path", path}, {"content", testScript(true)}});
+                           {{"file_path", path}, {"content", testScript(TestOutcome::Pass)}});
     default: return textMessage(request, "Testi sayfanın gerçek karşılama mesajına göre düzelttim.");
     }
 }
@@ -134,11 +134,16 @@ ProductRun productRunOf(std::string_view prompt) {
 
 json productAnswer(const json& request, const std::string& prompt) {
     const bool failingTest = prompt.find(kFailingTestMarker) != std::string::npos;
+    const bool hangingTest = prompt.find(kHangingTestMarker) != std::string::npos;
     const bool slow = prompt.find(kSlowBuildMarker) != std::string::npos;
-    const std::string_view marker = failingTest ? kFailingTestMarker : slow ? kSlowBuildMarker : kProductMarker;
+    const std::string_view marker = failingTest   ? kFailingTestMarker
+                                    : hangingTest ? kHangingTestMarker
+                                    : slow        ? kSlowBuildMarker
+                                                  : kProductMarker;
+    const TestOutcome tests = failingTest ? TestOutcome::Fail : hangingTest ? TestOutcome::Hang : TestOutcome::Pass;
     switch (productRunOf(prompt)) {
     case ProductRun::Specification: return textMessage(request, productSpecification(marker));
-    case ProductRun::Build: return slow ? endlessBuildTurn(request) : buildTurn(request, marker, !failingTest);
+    case ProductRun::Build: return slow ? endlessBuildTurn(request) : buildTurn(request, marker, tests);
     case ProductRun::TestRepair: return testRepairTurn(request);
     case ProductRun::Review: return reviewAnswer(request);
     case ProductRun::Other: break;

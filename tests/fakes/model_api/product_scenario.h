@@ -18,6 +18,9 @@ inline constexpr std::string_view kFailingTestMarker = "FAKE_PRODUCT_FAILTEST";
 // With this marker the build never finishes: every turn writes a progress
 // file anew, so a test has all the time it needs to stop the build.
 inline constexpr std::string_view kSlowBuildMarker = "FAKE_PRODUCT_SLOW";
+// The same product, but its tests never end: the pipeline stays in its
+// checks until it is stopped.
+inline constexpr std::string_view kHangingTestMarker = "FAKE_PRODUCT_HANGTEST";
 
 // The runs of the pipeline the scenario tells apart.
 enum class ProductRun { Specification, Build, TestRepair, Review, Other };

@@ -15,8 +15,9 @@ TEST(UsagePolicyStore, AcceptingTheCurrentPolicySurvivesARestart) {
         KeyValueStore db(file);
         UsagePolicyStore policy(db);
         EXPECT_FALSE(policy.accepted());
-        EXPECT_EQ(policy.snapshot(), (Json{{"acceptedVersion", nullptr}}));
+        EXPECT_EQ(policy.snapshot(), (Json{{"acceptedVersion", nullptr}, {"accepted", false}}));
         ASSERT_TRUE(policy.accept().ok());
+        EXPECT_EQ(policy.snapshot(), (Json{{"acceptedVersion", "2026-06-04"}, {"accepted", true}}));
     }
     KeyValueStore db(file);
     EXPECT_EQ(Json::parse(db.get("lumra.aup").value().value()),
@@ -41,7 +42,9 @@ TEST(UsagePolicyStore, OnlyTheCurrentVersionPassesTheGate) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(db.set("lumra.aup", c.stored).ok());
-        EXPECT_EQ(UsagePolicyStore(db).accepted(), c.accepted) << c.stored;
+        const UsagePolicyStore policy(db);
+        EXPECT_EQ(policy.accepted(), c.accepted) << c.stored;
+        EXPECT_EQ(policy.snapshot().at("accepted"), c.accepted) << "the view follows the same rule";
     }
 }
 

@@ -132,6 +132,25 @@ TEST_F(TeardownDrainTest, NoAnswerCountsAnAttempt) {
     EXPECT_EQ(w.queue.get(), (TeardownQueueState{{"p"}, {{"p", 1}}}));
 }
 
+TEST_F(TeardownDrainTest, AQuitDuringTheDrainCountsNoAttempt) {
+    app::HttpClient closing;
+    DrainWorld w(home.path() / "quit.db", cloud(), closing);
+    for (const auto* id : {"a", "b", "c"}) ASSERT_TRUE(w.queue.queue(id));
+    ASSERT_TRUE(w.session.setLumraToken("tok"));
+    standIn.answer("POST", kDelete, StandInOutcome::json(200, {}, std::chrono::seconds(5)));
+
+    std::jthread drain([&] { w.drain.drainTeardownQueue(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (deletedIds().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(deletedIds().size(), 1u);
+    closing.cancelAll();  // the program is closing
+    drain.join();
+
+    EXPECT_EQ(deletedIds().size(), 1u) << "no request after the cancel";
+    EXPECT_EQ(w.queue.get(), (TeardownQueueState{{"a", "b", "c"}, {}}));
+}
+
 TEST_F(TeardownDrainTest, WithoutATokenNothingIsSent) {
     auto w = world("signed-out");
     ASSERT_TRUE(w->queue.queue("p"));

@@ -12,8 +12,8 @@ interface Props {
 export function AccountButton({ open, onToggle }: Props) {
   const t = useT();
   const session = useStore("session");
-  const { balanceMicros } = useStore("account");
-  const showsBalance = session.hasLumraToken && session.managedAi && balanceMicros !== null;
+  const { balanceMicros, balanceTone } = useStore("account");
+  const showsBalance = session.hasLumraToken && session.managedAi && balanceMicros !== null && balanceTone !== null;
 
   return (
     <button
@@ -25,7 +25,7 @@ export function AccountButton({ open, onToggle }: Props) {
       onClick={onToggle}
     >
       {showsBalance ? (
-        <BalanceAmount micros={balanceMicros} />
+        <BalanceAmount micros={balanceMicros} tone={balanceTone} />
       ) : (
         t(session.hasAnthropicKey ? "account.byok.badge" : "account.title")
       )}

@@ -9,17 +9,17 @@ import { TokenPaste } from "./TokenPaste";
 // The balance line: the amount, "…" while it loads, or a way to ask again.
 function BalanceLine() {
   const t = useT();
-  const { balanceMicros, balanceLoading } = useStore("account");
+  const { balanceMicros, balanceTone, balanceLoading } = useStore("account");
   const retry = () => void account.refreshBalance();
   let amount;
   if (balanceLoading) amount = t("account.balanceLoading");
-  else if (balanceMicros === null)
+  else if (balanceMicros === null || balanceTone === null)
     amount = (
       <button type="button" class="pipeline-link" data-testid="balance-retry" onClick={retry}>
         {t("account.balanceRetry")}
       </button>
     );
-  else amount = <BalanceAmount micros={balanceMicros} />;
+  else amount = <BalanceAmount micros={balanceMicros} tone={balanceTone} />;
 
   return (
     <p class="account-balance">

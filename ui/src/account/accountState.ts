@@ -3,6 +3,8 @@
 // installation and whether the installed Claude Code is too old.
 
 export type AccountProblem = "keyRemoveFailed" | "tokenRemoveFailed" | "tokenSaveFailed";
+// How the balance reads at a glance: running out, getting low, or fine.
+export type BalanceTone = "danger" | "warning" | "positive";
 export type InstallFailure = "network" | "permission" | "partial" | "generic";
 
 export interface InstallState {
@@ -14,6 +16,9 @@ export interface InstallState {
 
 export interface AccountState {
   balanceMicros: number | null;
+  balanceTone: BalanceTone | null;
+  // Below what a build usually costs.
+  balanceLowForBuild: boolean;
   balanceLoading: boolean;
   signInPending: boolean;
   problem: AccountProblem | null;
@@ -23,6 +28,8 @@ export interface AccountState {
 
 export const accountDefaults: AccountState = {
   balanceMicros: null,
+  balanceTone: null,
+  balanceLowForBuild: false,
   balanceLoading: false,
   signInPending: false,
   problem: null,

@@ -1,5 +1,4 @@
 import { useT } from "./i18n";
-import { currentPolicyVersion } from "./usagePolicy";
 import { storeAction } from "./store";
 
 const points = ["aup.points[0]", "aup.points[1]", "aup.points[2]"];
@@ -8,7 +7,7 @@ const points = ["aup.points[0]", "aup.points[1]", "aup.points[2]"];
 export function UsagePolicyScreen() {
   const t = useT();
   const accept = () =>
-    storeAction("aup", "accept", {}, (state) => ({ ...state, acceptedVersion: currentPolicyVersion }));
+    storeAction("aup", "accept", {}, (state) => ({ ...state, accepted: true }));
 
   return (
     <main class="screen" data-testid="usage-policy">

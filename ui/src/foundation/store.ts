@@ -30,6 +30,8 @@ export interface UiFlagsState {
 
 export interface AupState {
   acceptedVersion: string | null;
+  // Whether the accepted version is the current policy's.
+  accepted: boolean;
 }
 
 // The sign-in state as the host shows it: whether credentials are present,
@@ -58,7 +60,7 @@ export type StoreName = keyof StoreStates;
 const defaults: StoreStates = {
   preferences: { theme: "system", fontSize: "md", locale: "tr", telemetryConsent: false },
   uiFlags: { accountOpen: false, discoverOpen: false, supportOpen: false, supportSeen: null, supportAnchor: "" },
-  aup: { acceptedVersion: null },
+  aup: { acceptedVersion: null, accepted: false },
   projects: { projects: [] },
   pipeline: pipelineDefaults,
   session: {

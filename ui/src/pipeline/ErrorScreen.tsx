@@ -3,8 +3,7 @@ import { useT } from "../foundation/i18n";
 import { uiFlags } from "../foundation/actions";
 import { openSavedProduct } from "../workspace/projects";
 import { ConnectionTest } from "./ConnectionTest";
-import { errorChoices } from "./errorChoices";
-import { useErrorDescription } from "./errorDescription";
+import { useErrorScreen } from "./errorScreenContent";
 import { pipeline } from "./pipelineActions";
 import type { PipelineState } from "./pipelineState";
 import "./error.css";
@@ -14,9 +13,7 @@ import "./error.css";
 // a new AI key).
 export function ErrorScreen({ state }: { state: PipelineState }) {
   const t = useT();
-  const description = useErrorDescription(state.error);
-  const choices = errorChoices(state, description?.kind ?? "generic");
-  const resumeLane = choices.resumeLane;
+  const content = useErrorScreen(state);
   const productId = state.currentProjectId;
 
   const backToProduct = (primary: boolean) =>
@@ -30,49 +27,58 @@ export function ErrorScreen({ state }: { state: PipelineState }) {
       </button>
     );
 
+  // Until the host answers, the screen shows the plain heading and a way out.
+  if (!content)
+    return (
+      <section class="pipeline" data-testid="error-screen">
+        <h1 class="pipeline-heading">{t("build.error.heading")}</h1>
+        <div class="pipeline-actions">
+          <button type="button" class="button" data-testid="error-reset" onClick={() => void pipeline.reset()}>
+            {t("build.error.restart")}
+          </button>
+        </div>
+      </section>
+    );
+
+  const resumeLane = content.resumeLane;
   return (
     <section class="pipeline" data-testid="error-screen">
-      <h1 class="pipeline-heading">{t(choices.heading)}</h1>
-      <div class="error-message" tabIndex={0} role="region" aria-label={t(choices.heading)} data-testid="error-message">
-        {description?.message}
+      <h1 class="pipeline-heading">{t(content.heading)}</h1>
+      <div class="error-message" tabIndex={0} role="region" aria-label={t(content.heading)} data-testid="error-message">
+        {content.message}
       </div>
-      {/* The choices wait for the classification, which decides which of them apply. */}
-      {description && (
-        <>
-          {choices.hint && <p class="pipeline-hint">{t(choices.hint)}</p>}
-          <div class="pipeline-actions">
-            {resumeLane && (
-              <button
-                type="button"
-                class="button button--primary"
-                data-testid="error-resume"
-                onClick={() => void pipeline.resume(resumeLane)}
-              >
-                {t("build.error.resume")}
-              </button>
-            )}
-            {choices.backToProduct === "primary" && backToProduct(true)}
-            {choices.backToProduct === "secondary" && backToProduct(false)}
-            <button type="button" class="button" data-testid="error-reset" onClick={() => void pipeline.reset()}>
-              {t(choices.resetLabel)}
-            </button>
-            <button
-              type="button"
-              class="button"
-              data-testid="error-support"
-              onClick={() => uiFlags.openSupport(description.message || null, description.anchor)}
-            >
-              {t("build.error.support")}
-            </button>
-          </div>
-          {choices.testConnection && <ConnectionTest />}
-          {/* A key the AI service refused is replaced right here. */}
-          {description.kind === "config" && (
-            <div class="error-key" data-testid="error-key-entry">
-              <KeyEntryForm />
-            </div>
-          )}
-        </>
+      {content.hint && <p class="pipeline-hint">{t(content.hint)}</p>}
+      <div class="pipeline-actions">
+        {resumeLane && (
+          <button
+            type="button"
+            class="button button--primary"
+            data-testid="error-resume"
+            onClick={() => void pipeline.resume(resumeLane)}
+          >
+            {t("build.error.resume")}
+          </button>
+        )}
+        {content.backToProduct === "primary" && backToProduct(true)}
+        {content.backToProduct === "secondary" && backToProduct(false)}
+        <button type="button" class="button" data-testid="error-reset" onClick={() => void pipeline.reset()}>
+          {t(content.resetLabel)}
+        </button>
+        <button
+          type="button"
+          class="button"
+          data-testid="error-support"
+          onClick={() => uiFlags.openSupport(content.message || null, content.anchor)}
+        >
+          {t("build.error.support")}
+        </button>
+      </div>
+      {content.testConnection && <ConnectionTest />}
+      {/* A key the AI service refused is replaced right here. */}
+      {content.kind === "config" && (
+        <div class="error-key" data-testid="error-key-entry">
+          <KeyEntryForm />
+        </div>
       )}
     </section>
   );

@@ -1,11 +1,10 @@
 import { useT } from "../foundation/i18n";
-import { gateStates } from "./gates";
-import type { PipelineStatus } from "./pipelineState";
+import type { GateStanding } from "./pipelineState";
 import { Spinner } from "./Spinner";
 import "./gates.css";
 
 // The five checks a product passes before it is handed over, and where each stands.
-export function GatesStrip({ status }: { status: PipelineStatus }) {
+export function GatesStrip({ gates }: { gates: GateStanding[] }) {
   const t = useT();
   return (
     <section class="gates" data-testid="gates-strip" aria-labelledby="gates-heading">
@@ -13,7 +12,7 @@ export function GatesStrip({ status }: { status: PipelineStatus }) {
         {t("build.gates.label")}
       </h2>
       <ol class="gates__list">
-        {gateStates(status).map(({ name, state }) => (
+        {gates.map(({ name, state }) => (
           <li
             key={name}
             class={`gates__gate gates__gate--${state}`}

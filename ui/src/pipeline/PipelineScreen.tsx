@@ -4,7 +4,6 @@ import { BlockedScreen } from "./BlockedScreen";
 import { BuildingScreen } from "./BuildingScreen";
 import { DoneScreen } from "./DoneScreen";
 import { ErrorScreen } from "./ErrorScreen";
-import { gatedStatuses } from "./gates";
 import { GatesStrip } from "./GatesStrip";
 import { IdleScreen } from "./IdleScreen";
 import { InterruptedScreen } from "./InterruptedScreen";
@@ -20,7 +19,7 @@ function StatusScreen({ state }: { state: PipelineState }) {
     case "idle":
       return <IdleScreen state={state} />;
     case "checking":
-      return <WorkingScreen textKey="build.checking" />;
+      return <WorkingScreen textKey="build.checking" stop="now" />;
     case "spec":
       return <WorkingScreen textKey="build.spec.preparing" />;
     case "review-spec":
@@ -29,9 +28,9 @@ function StatusScreen({ state }: { state: PipelineState }) {
     case "healing":
       return <BuildingScreen state={state} />;
     case "testing":
-      return <WorkingScreen textKey="build.test.checking" stoppable />;
+      return <WorkingScreen textKey="build.test.checking" stop="confirm" />;
     case "reviewing":
-      return <WorkingScreen textKey="build.review.checking" stoppable />;
+      return <WorkingScreen textKey="build.review.checking" stop="confirm" />;
     case "done":
       return <DoneScreen state={state} />;
     case "error":
@@ -43,7 +42,7 @@ function StatusScreen({ state }: { state: PipelineState }) {
     case "no-claude":
       return <NoClaudeScreen />;
     case "no-node":
-      return <NoNodeScreen />;
+      return <NoNodeScreen state={state} />;
   }
 }
 
@@ -57,7 +56,7 @@ export function PipelineScreen() {
   return (
     <div class="pipeline-screen" data-testid="pipeline-screen" data-status={state.status}>
       <StatusScreen state={state} />
-      {gatedStatuses.includes(state.status) && <GatesStrip status={state.status} />}
+      {state.gates && <GatesStrip gates={state.gates} />}
       {state.status !== "idle" && state.claudeVersion && (
         <p class="pipeline-version">{t("build.version", { version: state.claudeVersion })}</p>
       )}

@@ -1,10 +1,35 @@
+import { BalanceAmount } from "../account/BalanceAmount";
 import { useT } from "../foundation/i18n";
 import { MarkdownView } from "../foundation/MarkdownView";
+import { useStore } from "../foundation/store";
 import { pipeline } from "./pipelineActions";
 import type { PipelineState } from "./pipelineState";
 import { QualityChoice } from "./QualityChoice";
-import { specForDisplay } from "./specForDisplay";
 import "./review-spec.css";
+
+// With the account paying for the AI: what a build costs, the balance, and a
+// warning when it may not last the build.
+function BuildCost() {
+  const t = useT();
+  const { mode } = useStore("session");
+  const { balanceMicros, balanceTone, balanceLowForBuild } = useStore("account");
+  if (mode !== "lumra") return null;
+  return (
+    <div class="build-cost" data-testid="build-cost">
+      <p class="pipeline-text">{t("build.spec.costNote")}</p>
+      {balanceMicros !== null && balanceTone !== null && (
+        <p class="pipeline-text">
+          {t("build.spec.balance")}: <BalanceAmount micros={balanceMicros} tone={balanceTone} />
+        </p>
+      )}
+      {balanceLowForBuild && (
+        <p class="pipeline-hint build-cost__low" role="note" data-testid="low-balance">
+          {t("build.spec.lowBalance")}
+        </p>
+      )}
+    </div>
+  );
+}
 
 // The specification waiting for the user's yes: what will be built, in
 // which steps, at which quality.
@@ -28,7 +53,7 @@ export function ReviewSpecScreen({ state }: { state: PipelineState }) {
       )}
       {/* Focusable so the keyboard can scroll a long specification. */}
       <div class="spec-box" tabIndex={0} role="region" aria-labelledby="spec-heading" data-testid="spec-text">
-        <MarkdownView markdown={specForDisplay(state.spec ?? "")} />
+        <MarkdownView markdown={state.specForDisplay ?? ""} />
       </div>
       {state.plan.length > 0 && (
         <div class="pipeline-section">
@@ -43,6 +68,7 @@ export function ReviewSpecScreen({ state }: { state: PipelineState }) {
         </div>
       )}
       <p class="pipeline-text">{t("build.spec.hint")}</p>
+      <BuildCost />
       {state.decisionClientId !== null && <p class="pipeline-hint">{t("build.spec.remoteHint")}</p>}
       <QualityChoice quality={state.buildQuality} />
       <div class="pipeline-actions">

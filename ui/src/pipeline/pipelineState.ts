@@ -36,6 +36,13 @@ export interface BuildLogEntry {
   label?: string;
 }
 
+// One of the five checks of the strip under the pipeline's screens, and
+// where it stands.
+export interface GateStanding {
+  name: "spec" | "build" | "test" | "review" | "observe";
+  state: "pending" | "active" | "done";
+}
+
 export interface ReviewResult {
   verdict: string;
   summary: string;
@@ -55,6 +62,8 @@ export interface PipelineState {
   buildQuality: BuildQuality;
   projectDir: string | null;
   spec: string | null;
+  // The specification as the user reads it, without its structured blocks.
+  specForDisplay: string | null;
   feasibility: Feasibility;
   feasibilityNote: string;
   plan: string[];
@@ -62,6 +71,8 @@ export interface PipelineState {
   summary: string | null;
   costUsd: number;
   claudeVersion: string | null;
+  // On the no-node screen: the program of Node.js that is missing.
+  missingTool: "node" | "npm" | null;
   error: string | null;
   currentProjectId: string | null;
   buildClientId: string | null;
@@ -87,9 +98,8 @@ export interface PipelineState {
   disclosureCategory: string | null;
   deployStatus: string;
   deployUrl: string | null;
-  // The change request last started, when the host reports it: an error
-  // screen offers to resume it only for the folder it ran in.
-  lastIterate?: { projectDir: string } | null;
+  // The quality gates strip, for the statuses whose screen shows it.
+  gates: GateStanding[] | null;
 }
 
 export const pipelineDefaults: PipelineState = {
@@ -105,6 +115,7 @@ export const pipelineDefaults: PipelineState = {
   buildQuality: "standard",
   projectDir: null,
   spec: null,
+  specForDisplay: null,
   feasibility: "full",
   feasibilityNote: "",
   plan: [],
@@ -112,6 +123,7 @@ export const pipelineDefaults: PipelineState = {
   summary: null,
   costUsd: 0,
   claudeVersion: null,
+  missingTool: null,
   error: null,
   currentProjectId: null,
   buildClientId: null,
@@ -136,4 +148,5 @@ export const pipelineDefaults: PipelineState = {
   disclosureCategory: null,
   deployStatus: "idle",
   deployUrl: null,
+  gates: null,
 };
