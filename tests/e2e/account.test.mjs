@@ -83,7 +83,8 @@ describe("installing Claude Code from the app", () => {
       },
     });
     await accepted(app);
-    assert.ok(await app.page.$("[data-testid=byok-hint]"), "the key hint shows without a key or an account");
+    // Without a key or an account the hint shows, once the stored credentials have been read.
+    await app.page.waitForSelector("[data-testid=byok-hint]");
 
     await app.page.type("[data-testid=idea-input]", "Kafem için bir tanıtım sayfası FAKE_PRODUCT");
     await app.page.click("[data-testid=idea-submit]");

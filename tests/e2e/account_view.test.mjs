@@ -101,6 +101,7 @@ const views = {
       import { ClaudeUpdateBanner } from "./account/ClaudeUpdateBanner";
       import { KeyEntryForm } from "./account/KeyEntryForm";
       import { IdleScreen } from "./pipeline/IdleScreen";
+      import { ReviewSpecScreen } from "./pipeline/ReviewSpecScreen";
       import { pipelineDefaults } from "./pipeline/pipelineState";
       import { LocaleContext } from "./foundation/i18n";
       const record = (name) => (value) => window.__host.events.push(value === undefined ? name : [name, value]);
@@ -108,6 +109,10 @@ const views = {
         keyEntry: () => h(KeyEntryForm, { onDirtyChange: record("dirty") }),
         account: () => h(AccountPanel, {}),
         idle: () => h(IdleScreen, { state: pipelineDefaults }),
+        reviewSpec: () =>
+          h(ReviewSpecScreen, {
+            state: { ...pipelineDefaults, status: "review-spec", spec: "# Menu", specForDisplay: "# Menu" },
+          }),
         install: () => h(ClaudeInstallPanel, { onInstalled: record("installed"), onRetry: record("retry") }),
         banner: () => h(ClaudeUpdateBanner, {}),
       };
@@ -442,6 +447,27 @@ describe("idea gate", () => {
     await page.keyboard.press("Enter");
     await page.waitForSelector("[data-testid=idea-input]");
     assert.equal(await present(page, "[data-testid=auth-gate]"), false);
+  });
+});
+
+describe("the specification's review", () => {
+  test("with the account paying, the cost note and the balance show, with a warning when it runs low", async () => {
+    const lumra = session({ mode: "lumra", hasLumraToken: true, managedAi: true });
+    const page = await show("reviewSpec", {
+      session: lumra,
+      account: accountState({ balanceMicros: 1_500_000, balanceTone: "danger", balanceLowForBuild: true }),
+    });
+    await page.waitForSelector("[data-testid=low-balance]");
+    assert.match(await text(page, "[data-testid=build-cost]"), new RegExp(en.build.spec.costNote));
+    assert.match(await text(page, "[data-testid=build-cost]"), /\$1\.50/);
+    assert.equal(await text(page, "[data-testid=low-balance]"), en.build.spec.lowBalance);
+
+    await setStore(page, "account", accountState({ balanceMicros: 30_000_000, balanceTone: "warning" }));
+    await waitGone(page, "[data-testid=low-balance]");
+    assert.match(await text(page, "[data-testid=build-cost]"), /\$30\.00/);
+
+    await setStore(page, "session", session({ mode: "byok", hasAnthropicKey: true }));
+    await waitGone(page, "[data-testid=build-cost]");
   });
 });
 
