@@ -48,6 +48,13 @@ RunResult refused(std::string error) {
     return result;
 }
 
+// A one-shot run the caller stopped: an answer that came just before the end
+// is not taken.
+RunResult stoppedRun(const CommandOutput& output) {
+    const std::string err = trimmed(output.stderrText);
+    return refused(errorText(!err.empty() ? err : exitedText(output.code)));
+}
+
 // The one JSON answer of a one-shot run.
 RunResult oneShotResult(const CommandOutput& output) {
     RunResult result;
@@ -202,6 +209,7 @@ CommandRequest AgentRunner::requestFor(const AgentRunOptions& options, OutputFor
     if (environment_)
         for (auto& [name, value] : environment_()) request.env[name] = value;
     request.stdinText = options.prompt;
+    request.stop = options.stop;
     return request;
 }
 
@@ -230,7 +238,7 @@ RunResult AgentRunner::runOnceWith(const AgentRunOptions& options) {
     try {
         const auto output = runCommand(processes_, requestFor(options, OutputFormat::OneJson), true);
         if (!output.ok()) return refused(output.error());
-        RunResult result = oneShotResult(output.value());
+        RunResult result = options.stop.stop_requested() ? stoppedRun(output.value()) : oneShotResult(output.value());
         result.durationMs = millisecondsSince(start);
         return result;
     } catch (const std::exception& error) {
@@ -264,7 +272,8 @@ RunResult AgentRunner::runStreamedWith(const AgentRunOptions& options, const Pro
         if (!code.ok()) return refused(code.error());
 
         RunResult result;
-        if (const auto record = findResultRecord(out)) {
+        const auto record = options.stop.stop_requested() ? std::nullopt : findResultRecord(out);
+        if (record) {
             const auto stuck = detector ? stuckLoopRunOf(*record, *detector) : std::nullopt;
             result = stuck ? *stuck : runResultOf(*record);
         } else {
@@ -287,7 +296,10 @@ namespace {
 
 ToolPresence detectTool(const HostProcesses& processes, const char* program) {
     try {
-        const auto output = processes.run({program, {"--version"}, std::nullopt, {}, std::nullopt, std::nullopt});
+        CommandRequest request;
+        request.program = program;
+        request.args = {"--version"};
+        const auto output = processes.run(request);
         if (!output.ok() || output.value().code != 0) return {};
         static const auto version = JsRegex::compile(R"(\d+\.\d+\.\d+)");
         const std::string& text = output.value().stdoutText;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ struct AgentRunOptions {
     int maxTurns = 12;
     std::optional<std::string> model;
     bool detectLoop = false;  // streamed runs only
+    // The caller's Stop: ends the agent and everything it started at once;
+    // the run then fails without a result. A run asked to stop before it
+    // started does not start.
+    std::stop_token stop;
 };
 
 // Every kind of agent run the program makes, with its fixed options.
@@ -105,7 +110,8 @@ public:
 
     // A run whose records arrive as they are written. `onProgress` sees every
     // line, one at a time; `onStarted` receives the process id (the caller
-    // keeps it to stop the run with kill()).
+    // may keep it to stop the run with kill(), or stop it through the
+    // options' stop token).
     RunResult runStreamed(const AgentRunOptions& options, const ProgressHandler& onProgress,
                           const std::function<void(int pid)>& onStarted = {});
 

@@ -19,7 +19,8 @@ struct GateHooks {
     // one), asked after every blocking step; false ends the gate at once and
     // its result is dropped.
     std::function<bool()> stillCurrent;
-    // The user's Stop: also ends a running npm command.
+    // The user's Stop: also ends a running npm command or agent run (the
+    // review, a repair) with everything it started.
     std::stop_token stop;
     // Called as the gate moves on; the caller updates its store (see
     // enterGatePhase), checking there that it is still current.
