@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,9 +48,11 @@ struct LaunchSpec {
     bool pipeStdin = false;
 };
 
-// A started child in a process group of its own, detached from any terminal.
-// Its end can be observed without releasing its id, so signalling the tree
-// never reaches a process that merely reused the number.
+// A started child in a session (and so a process group) of its own, detached
+// from any terminal. It dies with the application, also when the application
+// crashes or is killed, and what its tree starts stays reachable from it. Its
+// end can be observed without releasing its id, so ending the tree never
+// reaches a process that merely reused the number.
 class ChildProcess {
 public:
     // Starts the child; the error is the operating system's text.
@@ -60,6 +63,9 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     int pid() const { return pid_; }
+    // When the child started, in the system's own measure: with the id it
+    // tells this child apart from any later process with the same id.
+    std::uint64_t startTime() const { return startTime_; }
     PipeEnd takeStdin() { return std::move(stdin_); }
     PipeEnd takeStdout() { return std::move(stdout_); }
     PipeEnd takeStderr() { return std::move(stderr_); }
@@ -71,16 +77,18 @@ public:
     // Lets the operating system reuse the id. Idempotent.
     void release();
 
-    // Ends the child and everything in its process group: a polite signal
-    // first, a forced one when the group is still there after `grace`. Does
-    // nothing once the child was released. Blocks for at most `grace`.
+    // Ends the child's tree: the child, every descendant (also one that
+    // started a session or group of its own), and everything in the child's
+    // session and group — a polite signal first, a forced one to what is
+    // still running after `grace`. Does nothing once the child was released.
+    // Blocks for at most about `grace`.
     void endTree(std::chrono::milliseconds grace);
 
 private:
-    ChildProcess(int pid, PipeEnd in, PipeEnd out, PipeEnd err);
-    bool signalGroup(int signal);  // false when released or the group is gone
+    ChildProcess(int pid, std::uint64_t startTime, PipeEnd in, PipeEnd out, PipeEnd err);
 
     const int pid_;
+    const std::uint64_t startTime_;
     PipeEnd stdin_, stdout_, stderr_;
     std::mutex mutex_;  // guards released_ against signalling a reaped id
     bool released_ = false;

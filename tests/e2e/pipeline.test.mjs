@@ -7,30 +7,8 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { LumraApp } from "./lib/app.mjs";
 import { ModelApiFake } from "./lib/model_api.mjs";
-
-// Accepts the usage policy the way the screen does, so the build screen shows.
-async function launch(fake) {
-  const app = await LumraApp.launch({ env: fake.agentEnv() });
-  await app.invoke("aup.accept", {});
-  await app.page.waitForSelector("[data-testid=idea-input]");
-  return app;
-}
-
-const pipelineState = (app) => app.invoke("store.snapshot", { name: "pipeline" });
-
-// Waits for one of `statuses`, remembering every status seen on the way.
-async function waitForStatus(app, statuses, seen = new Set(), limitMs = 120000) {
-  const end = Date.now() + limitMs;
-  while (Date.now() < end) {
-    const state = await pipelineState(app);
-    seen.add(state.status);
-    if (statuses.includes(state.status)) return state;
-    await sleep(150);
-  }
-  throw new Error(`the pipeline never reached ${statuses.join(" or ")}; seen: ${[...seen].join(", ")}`);
-}
+import { launchAtIdeaScreen as launch, pipelineState, waitForStatus } from "./lib/pipeline.mjs";
 
 async function submitIdea(app, idea) {
   await app.page.click("[data-testid=idea-input]");

@@ -49,6 +49,13 @@ RunResult refused(std::string error) {
     return result;
 }
 
+// A one-shot run the caller stopped: an answer that came just before the end
+// is not taken.
+RunResult stoppedRun(const CommandOutput& output) {
+    const std::string err = trimmed(output.stderrText);
+    return refused(errorText(!err.empty() ? err : exitedText(output.code)));
+}
+
 // The one JSON answer of a one-shot run.
 RunResult oneShotResult(const CommandOutput& output) {
     RunResult result;
@@ -203,6 +210,7 @@ CommandRequest AgentRunner::requestFor(const AgentRunOptions& options, OutputFor
     if (environment_)
         for (auto& [name, value] : environment_()) request.env[name] = value;
     request.stdinText = options.prompt;
+    request.stop = options.stop;
     return request;
 }
 
@@ -224,14 +232,12 @@ RunResult AgentRunner::runStreamed(const AgentRunOptions& options, const Progres
     return result;
 }
 
-void AgentRunner::kill(int pid) { processes_.kill(pid); }
-
 RunResult AgentRunner::runOnceWith(const AgentRunOptions& options) {
     const auto start = steadyClock().now();
     try {
         const auto output = runCommand(processes_, requestFor(options, OutputFormat::OneJson), true);
         if (!output.ok()) return refused(output.error());
-        RunResult result = oneShotResult(output.value());
+        RunResult result = options.stop.stop_requested() ? stoppedRun(output.value()) : oneShotResult(output.value());
         result.durationMs = millisecondsSince(start);
         return result;
     } catch (const std::exception& error) {
@@ -265,7 +271,8 @@ RunResult AgentRunner::runStreamedWith(const AgentRunOptions& options, const Pro
         if (!code.ok()) return refused(code.error());
 
         RunResult result;
-        if (const auto record = findResultRecord(out)) {
+        const auto record = options.stop.stop_requested() ? std::nullopt : findResultRecord(out);
+        if (record) {
             const auto stuck = detector ? stuckLoopRunOf(*record, *detector) : std::nullopt;
             result = stuck ? *stuck : runResultOf(*record);
         } else {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,10 @@ struct AgentRunOptions {
     int maxTurns = 12;
     std::optional<std::string> model;
     bool detectLoop = false;  // streamed runs only
+    // The caller's Stop: ends the agent and everything it started at once;
+    // the run then fails without a result. A run asked to stop before it
+    // started does not start.
+    std::stop_token stop;
 };
 
 // Every kind of agent run the program makes, with its fixed options.
@@ -107,14 +112,10 @@ public:
     RunResult runOnce(const AgentRunOptions& options);
 
     // A run whose records arrive as they are written. `onProgress` sees every
-    // line, one at a time; `onStarted` receives the process id (the caller
-    // keeps it to stop the run with kill()).
+    // line, one at a time; `onStarted` receives the process id. The options'
+    // stop token ends the run and everything it started.
     RunResult runStreamed(const AgentRunOptions& options, const ProgressHandler& onProgress,
                           const std::function<void(int pid)>& onStarted = {});
-
-    // Ends a streamed run and everything it started. The run then returns
-    // without a result record.
-    void kill(int pid);
 
     // Whether runs now pass --model for this model (false once it was found
     // unavailable).

@@ -52,9 +52,12 @@ Result<int> runStreamed(const HostProcesses& processes, const CommandRequest& re
         shared->exited.notify_all();
     };
 
+    if (request.stop.stop_requested()) return -1;
     const auto pid = processes.start(request, std::move(handlers));
     if (!pid.ok()) return fail(pid.error());
     if (onStarted) onStarted(pid.value());
+    // Runs at once when the stop came while the program was starting.
+    const std::stop_callback stop(request.stop, [&processes, pid = pid.value()] { processes.kill(pid); });
 
     std::unique_lock lock(shared->exitMutex);
     shared->exited.wait(lock, [&] { return shared->code.has_value(); });

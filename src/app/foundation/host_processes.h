@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ struct CommandRequest {
     // Only for runs to the end: a program still running after this long is
     // ended with its whole tree and reported as timed out.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // The caller's Stop: once requested, the program is ended with its whole
+    // tree, or not started at all.
+    std::stop_token stop;
 };
 
 struct CommandOutput {
@@ -64,7 +68,8 @@ Result<CommandOutput> runCommand(const HostProcesses& processes, const CommandRe
 // `lastInBatch` marks the last line of what one read gave, so a handler
 // that gathers lines knows when to pass them on. `onStarted` receives the
 // process id as soon as the program runs, so a caller can end it from another
-// thread. Answers the exit code.
+// thread. The request's stop ends the program's tree. Answers the exit code;
+// -1 without starting the program when the stop was requested before.
 using LineHandler = std::function<void(OutputStream stream, std::string_view line, bool lastInBatch)>;
 Result<int> runStreamed(const HostProcesses& processes, const CommandRequest& request, const LineHandler& onLine,
                         const std::function<void(int pid)>& onStarted = {});

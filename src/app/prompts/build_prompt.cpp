@@ -82,12 +82,13 @@ std::string buildPrompt(const BuildRequest& request, const std::optional<std::st
 RunResult runBuild(AgentRunner& runner, const BuildRequest& request, const ProgressHandler& onProgress,
                    const std::function<void(int pid)>& onStarted) {
     std::optional<std::string> extraction;
-    if (std::string text = extractWebReference(runner, request.referenceUrl, request.folder, request.language);
+    if (std::string text =
+            extractWebReference(runner, request.referenceUrl, request.folder, request.language, request.stop);
         !text.empty())
         extraction = std::move(text);
-    return runner.runStreamed(
-        runOptionsFor(RunKind::Build, buildPrompt(request, extraction), request.folder, request.model), onProgress,
-        onStarted);
+    auto options = runOptionsFor(RunKind::Build, buildPrompt(request, extraction), request.folder, request.model);
+    options.stop = request.stop;
+    return runner.runStreamed(options, onProgress, onStarted);
 }
 
 }  // namespace lumra::app

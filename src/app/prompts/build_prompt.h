@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct BuildRequest {
     bool continuation = false;
     std::optional<std::string> model;
     std::vector<std::string> plan;  // the steps shown to the founder
+    // The caller's Stop: ends the inspection and the build run at once.
+    std::stop_token stop;
 };
 
 // The build prompt: the intro (first pass or continuation), the sections the

@@ -94,8 +94,9 @@ std::string changePrompt(const ChangeRequest& change) {
 
 RunResult runChange(AgentRunner& runner, const ChangeRequest& change, const ProgressHandler& onProgress,
                     const std::function<void(int pid)>& onStarted) {
-    return runner.runStreamed(runOptionsFor(RunKind::Change, changePrompt(change), change.folder, change.model),
-                              onProgress, onStarted);
+    auto options = runOptionsFor(RunKind::Change, changePrompt(change), change.folder, change.model);
+    options.stop = change.stop;
+    return runner.runStreamed(options, onProgress, onStarted);
 }
 
 }  // namespace lumra::app

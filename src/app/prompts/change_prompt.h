@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct ChangeRequest {
     bool multiplayer = false;
     std::vector<std::string> images;  // absolute paths of attached images
     bool admin = false;
+    std::stop_token stop;  // the caller's Stop: ends the run at once
 };
 
 // The last six non-empty lines of a changelog, oldest first.

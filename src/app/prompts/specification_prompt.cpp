@@ -14,9 +14,11 @@ std::string specificationPrompt(std::string_view idea, std::string_view language
 }
 
 RunResult runSpecification(AgentRunner& runner, std::string_view idea, const std::string& folder,
-                           std::string_view language, std::optional<ProjectType> projectType) {
-    return runner.runOnce(
-        runOptionsFor(RunKind::Specification, specificationPrompt(idea, language, projectType), folder));
+                           std::string_view language, std::optional<ProjectType> projectType,
+                           std::stop_token stop) {
+    auto options = runOptionsFor(RunKind::Specification, specificationPrompt(idea, language, projectType), folder);
+    options.stop = std::move(stop);
+    return runner.runOnce(options);
 }
 
 }  // namespace lumra::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,10 @@ std::string specificationPrompt(std::string_view idea, std::string_view language
                                 std::optional<ProjectType> projectType);
 
 // Writes the specification in a one-shot, read-only run in the product
-// folder; the answer's text is the specification.
+// folder; the answer's text is the specification. `stop` ends the run's agent
+// at once.
 RunResult runSpecification(AgentRunner& runner, std::string_view idea, const std::string& folder,
-                           std::string_view language, std::optional<ProjectType> projectType);
+                           std::string_view language, std::optional<ProjectType> projectType,
+                           std::stop_token stop = {});
 
 }  // namespace lumra::app

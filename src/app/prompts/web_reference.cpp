@@ -62,10 +62,11 @@ std::optional<std::string> webReferenceExtraction(const RunResult& run) {
 }
 
 std::string extractWebReference(AgentRunner& runner, std::string_view url, const std::string& folder,
-                                std::string_view language) {
+                                std::string_view language, std::stop_token stop) {
     if (!isWebReferenceUrl(url)) return {};
-    const RunResult run =
-        runner.runOnce(runOptionsFor(RunKind::WebReference, webReferencePrompt(url, language), folder));
+    auto options = runOptionsFor(RunKind::WebReference, webReferencePrompt(url, language), folder);
+    options.stop = std::move(stop);
+    const RunResult run = runner.runOnce(options);
     return webReferenceExtraction(run).value_or(std::string());
 }
 

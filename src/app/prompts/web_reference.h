@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,10 @@ std::optional<std::string> webReferenceExtraction(const RunResult& run);
 
 // Inspects the page in a one-shot research run in the product folder and
 // answers the extraction, or empty. An address that is not http(s) answers
-// empty without starting a run.
+// empty without starting a run. `stop` ends the run's agent at once (the
+// answer is then empty).
 std::string extractWebReference(AgentRunner& runner, std::string_view url, const std::string& folder,
-                                std::string_view language);
+                                std::string_view language, std::stop_token stop = {});
 
 // The build prompt's section around an extraction (without the empty line
 // that separates it from the section before).

@@ -13,7 +13,7 @@ ExecRequest execRequestOf(const app::CommandRequest& request) {
 app::HostProcesses appProcesses(ProcessRunner& runner) {
     app::HostProcesses processes;
     processes.run = [&runner](const app::CommandRequest& request) -> Result<app::CommandOutput> {
-        auto done = runner.exec(execRequestOf(request), request.timeLimit);
+        auto done = runner.exec(execRequestOf(request), request.timeLimit, request.stop);
         if (!done.ok()) return fail(done.error());
         auto& result = done.value();
         return app::CommandOutput{result.code, std::move(result.stdoutText), std::move(result.stderrText),

@@ -15,11 +15,6 @@
 namespace lumra::host {
 namespace {
 
-using namespace std::chrono_literals;
-
-// How long a tree gets to end by itself before it is forced.
-constexpr auto kEndGrace = 2000ms;
-
 Status checkNoNul(const ExecRequest& request) {
     auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
     bool bad = hasNul(request.program) || (request.cwd && hasNul(*request.cwd));
@@ -82,17 +77,26 @@ std::jthread startWatchdog(std::shared_ptr<platform::ChildProcess> child, std::o
         const bool cancelledNow = limit ? wake.wait_for(lock, stop, *limit, asked) : wake.wait(lock, stop, asked);
         if (stop.stop_requested()) return;
         (cancelledNow ? cancelled : fired) = true;
-        child->endTree(kEndGrace);
+        child->endTree(kTreeEndGrace);
     });
 }
 
 }  // namespace
 
+ProcessRunner::ProcessRunner(std::optional<std::filesystem::path> childRecord)
+    : running_(std::make_shared<RunningChildren>(std::move(childRecord))) {}
+
 Result<ExecResult> ProcessRunner::exec(const ExecRequest& request, std::optional<std::chrono::milliseconds> timeLimit,
                                        std::stop_token cancel) {
+    if (cancel.stop_requested()) {
+        ExecResult stopped;
+        stopped.cancelled = true;
+        return stopped;
+    }
     auto launched = launch(request);
     if (!launched) return fail(launched.error());
     auto child = std::move(launched).value();
+    running_->insert(child, ChildKind::RunToEnd);
     if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
     std::atomic<bool> timedOut = false;
     std::atomic<bool> cancelled = false;
@@ -108,6 +112,7 @@ Result<ExecResult> ProcessRunner::exec(const ExecRequest& request, std::optional
 
     ExecResult result;
     result.code = child->waitForEnd();
+    running_->remove(child->pid());
     child->release();
     if (watchdog.joinable()) {
         watchdog.request_stop();
@@ -125,7 +130,7 @@ Result<int> ProcessRunner::exec_streamed(const ExecRequest& request, StreamSink 
     if (!launched) return fail(launched.error());
     auto child = std::move(launched).value();
     const int pid = child->pid();
-    running_->insert(child);
+    running_->insert(child, ChildKind::Streamed);
     if (request.stdinText) startStdinWriter(child->takeStdin(), *request.stdinText);
 
     auto reader = [sink](platform::PipeEnd pipe, StreamKind kind) {
@@ -155,14 +160,14 @@ Result<int> ProcessRunner::exec_streamed(const ExecRequest& request, StreamSink 
 }
 
 void ProcessRunner::kill_process(int pid) {
-    auto child = running_->find(pid);
+    auto child = running_->findStreamed(pid);
     if (!child) return;
-    std::thread([child] { child->endTree(kEndGrace); }).detach();
+    std::thread([child] { child->endTree(kTreeEndGrace); }).detach();
 }
 
 void ProcessRunner::endAll() {
     std::vector<std::jthread> enders;
-    for (auto& child : running_->snapshot()) enders.emplace_back([child] { child->endTree(kEndGrace); });
+    for (auto& child : running_->snapshot()) enders.emplace_back([child] { child->endTree(kTreeEndGrace); });
 }
 
 }  // namespace lumra::host

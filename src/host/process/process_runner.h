@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ struct ExecResult {
     bool cancelled = false;  // exec was asked to stop and the tree was ended
 };
 
+// How long a process tree gets to end by itself before it is forced.
+inline constexpr std::chrono::milliseconds kTreeEndGrace{2000};
+
 enum class StreamKind { Stdout, Stderr };
 
 // Receives the output of one streamed child, from reader threads: the lines of
@@ -45,14 +49,20 @@ struct StreamSink {
     std::function<void(int code)> exit;
 };
 
-// Runs programs for the view and keeps track of the streamed ones, so that
-// they can be ended one by one or all together when the application exits.
+// Runs programs for the view and the app layer and keeps track of every one
+// while it runs, so that the streamed ones can be ended one by one and all of
+// them together when the application exits.
 class ProcessRunner {
 public:
+    // With `childRecord`, the running children are also recorded in that
+    // file (see platform::ChildRecord).
+    explicit ProcessRunner(std::optional<std::filesystem::path> childRecord = std::nullopt);
+
     // Runs the program to its end; a non-zero code is not an error here.
     // With a time limit, a program still running when it passes is ended with
     // its whole tree, and the result says so; the same happens as soon as
-    // `cancel` is requested.
+    // `cancel` is requested (a program asked to stop before it started is not
+    // started at all).
     Result<ExecResult> exec(const ExecRequest& request,
                             std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
                             std::stop_token cancel = {});
@@ -65,12 +75,13 @@ public:
     // id, or one whose end was already observed, is left alone.
     void kill_process(int pid);
 
-    // Ends every tracked process tree; returns once they are gone or forced.
+    // Ends every tracked process tree, of runs to the end too; returns once
+    // they are gone or forced.
     void endAll();
 
 private:
     // Shared with the waiter threads, which may outlive a runner.
-    std::shared_ptr<RunningChildren> running_ = std::make_shared<RunningChildren>();
+    std::shared_ptr<RunningChildren> running_;
 };
 
 }  // namespace lumra::host

@@ -12,6 +12,7 @@
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
 #include "host/process/app_processes.h"
+#include "host/process/leftover_children.h"
 #include "host/shell/asset_scheme.h"
 #include "host/shell/close_guard.h"
 #include "host/shell/image_picker.h"
@@ -51,7 +52,12 @@ int run(int argc, char** argv) {
     SingleInstance instance(config::kIdentifier);
     if (instance.handOverOrListen(app.arguments().mid(1))) return 0;
 
-    auto services = std::make_unique<HostServices>();
+    // Only this instance runs now: what a crashed or killed earlier run left
+    // running goes first, before a resumed build could start a second agent
+    // in the same folder.
+    const auto childRecord = childRecordFile(config::kIdentifier);
+    if (childRecord) endLeftoverChildren(*childRecord);
+    auto services = std::make_unique<HostServices>(ProcessRunner(childRecord));
     // Language first, then the stores the view renders from.
     auto cloud = app::CloudService::create(cloudBaseUrl());
     if (!cloud) throw std::runtime_error("the cloud address is not usable: " + cloud.error());

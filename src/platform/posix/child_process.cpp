@@ -3,13 +3,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/os_error.h"
-#include "platform/posix/spawn_setup.h"
+#include "platform/posix/child_launcher.h"
+#include "platform/posix/process_tree.h"
 
 extern char** environ;
 
@@ -20,10 +19,29 @@ struct PipePair {
     PipeEnd read, write;
 };
 
+// A descriptor above the standard ones, so that placing a pipe end on 0, 1 or
+// 2 in the child never clobbers another end (the application may have been
+// started with some of them closed).
+Result<int> aboveStandardStreams(int fd) {
+    if (fd > STDERR_FILENO) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(fd);
+    if (moved < 0) return fail(osError(error));
+    return moved;
+}
+
 Result<PipePair> makePipe() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return fail(osError(errno));
-    return PipePair{PipeEnd(fds[0]), PipeEnd(fds[1])};
+    auto read = aboveStandardStreams(fds[0]);
+    auto write = aboveStandardStreams(fds[1]);
+    if (!read || !write) {
+        if (read) ::close(read.value());
+        if (write) ::close(write.value());
+        return fail(!read ? read.error() : write.error());
+    }
+    return PipePair{PipeEnd(read.value()), PipeEnd(write.value())};
 }
 
 // The inherited environment with `overrides` applied, as "NAME=value" strings.
@@ -102,24 +120,22 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::launch(const LaunchSpec& spe
         in = std::move(made).value();
     }
 
-    SpawnSetup setup;
-    auto& actions = setup.actions;
-    if (in) posix_spawn_file_actions_adddup2(&actions, in->read.native(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.write.native(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write.native(), STDERR_FILENO);
-    if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions, spec.cwd->c_str());
-
-    setup.startOwnSession();
-
     std::vector<std::string> argStrings{spec.executable};
     argStrings.insert(argStrings.end(), spec.args.begin(), spec.args.end());
     auto argv = pointers(argStrings);
     auto envStrings = childEnvironment(spec.envOverrides);
     auto envp = pointers(envStrings);
 
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, spec.executable.c_str(), &actions, &setup.attributes, argv.data(), envp.data());
-    if (rc != 0) return fail(osError(rc));
+    ExecPlan plan;
+    plan.path = spec.executable.c_str();
+    plan.argv = argv.data();
+    plan.envp = envp.data();
+    plan.cwd = spec.cwd ? spec.cwd->c_str() : nullptr;
+    plan.stdinFd = in ? in->read.native() : -1;
+    plan.stdoutFd = out.write.native();
+    plan.stderrFd = err.write.native();
+    const auto launched = launchChild(plan);
+    if (!launched) return fail(launched.error());
 
     // Only the child's copies of these ends may stay open, or the readers
     // would never see the end of the stream.
@@ -130,12 +146,13 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::launch(const LaunchSpec& spe
         in->read.close();
         stdinWrite = std::move(in->write);
     }
-    return std::shared_ptr<ChildProcess>(new ChildProcess(pid, std::move(stdinWrite), std::move(out.read),
-                                                          std::move(err.read)));
+    const auto& child = launched.value();
+    return std::shared_ptr<ChildProcess>(new ChildProcess(child.pid, child.startTime, std::move(stdinWrite),
+                                                          std::move(out.read), std::move(err.read)));
 }
 
-ChildProcess::ChildProcess(int pid, PipeEnd in, PipeEnd out, PipeEnd err)
-    : pid_(pid), stdin_(std::move(in)), stdout_(std::move(out)), stderr_(std::move(err)) {}
+ChildProcess::ChildProcess(int pid, std::uint64_t startTime, PipeEnd in, PipeEnd out, PipeEnd err)
+    : pid_(pid), startTime_(startTime), stdin_(std::move(in)), stdout_(std::move(out)), stderr_(std::move(err)) {}
 
 ChildProcess::~ChildProcess() { release(); }
 
@@ -143,7 +160,7 @@ int ChildProcess::waitForEnd() {
     siginfo_t info{};
     while (true) {
         // WNOWAIT leaves the child a zombie: its id cannot be reused while we
-        // may still signal its group.
+        // may still signal its tree.
         if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) == 0) break;
         if (errno != EINTR) return -1;
     }
@@ -161,22 +178,20 @@ void ChildProcess::release() {
     released_ = true;
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-}
-
-bool ChildProcess::signalGroup(int signal) {
-    std::lock_guard lock(mutex_);
-    if (released_) return false;
-    return kill(-pid_, signal) == 0;
+    forgetChild(pid_);
 }
 
 void ChildProcess::endTree(std::chrono::milliseconds grace) {
-    if (!signalGroup(SIGTERM)) return;
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!signalGroup(0)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    signalGroup(SIGKILL);
+    ProcessTree tree(pid_, startTime_);
+    endInPasses(
+        [&](int signal) -> std::size_t {
+            // Held for the pass: while the child is not released its id
+            // cannot name anybody else's session or group. Once it is, only
+            // the members already found and their descendants are followed.
+            std::lock_guard lock(mutex_);
+            return tree.signalMembers(processTable(), !released_, signal);
+        },
+        grace);
 }
 
 }  // namespace lumra::platform

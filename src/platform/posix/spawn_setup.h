@@ -22,9 +22,9 @@ struct SpawnSetup {
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // The child gets a session of its own: its own process group (so the
-    // whole tree can be signalled) and no controlling terminal. It starts
-    // with no blocked signals and the default SIGPIPE, which the host ignores.
+    // The child gets a session of its own: its own process group, apart from
+    // the application's, and no controlling terminal. It starts with no
+    // blocked signals and the default SIGPIPE, which the host ignores.
     void startOwnSession() {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         sigset_t defaults, empty;

@@ -42,6 +42,10 @@ Status ModelApiFake::start() {
             reply = {400, {{"type", "error"}, {"error", {{"type", "invalid_request_error"}, {"message", "body is not a JSON object"}}}}};
         else
             reply = scriptedReply(parsed);
+        if (reply.hold.count() > 0) {
+            std::unique_lock lock(mutex_);
+            stopped_.wait_for(lock, reply.hold, [this] { return stopping_; });
+        }
         response.status = reply.status;
         response.set_header("request-id", "req_fake");
         if (reply.status == 200 && parsed.value("stream", false))
@@ -59,6 +63,11 @@ Status ModelApiFake::start() {
 
 void ModelApiFake::stop() {
     if (!listener_ || !listener_->thread.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
     listener_->http.stop();
     listener_->thread.join();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,8 @@ namespace lumra::fakes {
 // answered by scriptedReply(), streamed as server-sent events when the request
 // asks for a stream and as one JSON object otherwise. Every other path gets
 // 404. After `maxRequests` requests it answers only HTTP 500, so a client
-// that loops cannot keep it busy.
+// that loops cannot keep it busy. An answer the script holds back is sent
+// when its time has passed or at once when the fake stops.
 class ModelApiFake {
 public:
     explicit ModelApiFake(int maxRequests = 200);
@@ -38,6 +40,8 @@ private:
     const int maxRequests_;
     mutable std::mutex mutex_;
     std::vector<std::string> bodies_;
+    bool stopping_ = false;
+    std::condition_variable stopped_;
     std::unique_ptr<Listener> listener_;
     std::uint16_t port_ = 0;
 };

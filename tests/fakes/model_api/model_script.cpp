@@ -106,7 +106,7 @@ ModelReply scriptedReply(const json& request) {
     if (marker == "FAKE_STEPS") {
         return {200, textMessage(request, stepsText(numberOr(argument, 1)))};
     }
-    if (prompt.find(kProductMarker) != std::string::npos) return {200, productAnswer(request, prompt)};
+    if (prompt.find(kProductMarker) != std::string::npos) return productAnswer(request, prompt);
     return {200, textMessage(request, "FAKE_OK: " + prompt.substr(0, prompt.find('\n')))};
 }
 

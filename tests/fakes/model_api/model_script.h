@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,6 +11,9 @@ struct ModelReply {
     int status = 200;
     // A Message object on success, an error object otherwise.
     nlohmann::json body;
+    // How long the answer is held back before it is sent (cut short when the
+    // fake stops).
+    std::chrono::milliseconds hold{};
 };
 
 // The scripted model. The behaviour is chosen by a marker in the prompt (the
@@ -47,6 +51,8 @@ struct ModelReply {
 //   FAKE_PRODUCT_FAILTEST        the same, but the build's test.js fails
 //                                (exit 1) naming this marker in its output,
 //                                so the test repair prompt carries it
+//   FAKE_PRODUCT_SLOW, FAKE_PRODUCT_DETACHED, FAKE_PRODUCT_HELDSPEC,
+//   FAKE_PRODUCT_HELDREVIEW      see product_scenario.h
 //   anything else                answer "FAKE_OK: " and the prompt's first line
 // Unknown request members, "system" turns and a list-shaped "system" are
 // accepted as they come.

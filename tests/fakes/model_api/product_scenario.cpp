@@ -105,6 +105,20 @@ json endlessBuildTurn(const json& request) {
                        {{"file_path", pathIn(request, "progress.txt")}, {"content", "turn " + turn + "\n"}});
 }
 
+// Leaves two sleeping processes behind, a background job and one detached
+// with setsid, each id in a file beside the product, then goes on like the
+// endless build. (The CLI refuses a command that begins with a long sleep, so
+// setsid comes first.)
+json detachingBuildTurn(const json& request) {
+    if (toolResultCount(request) > 0) return endlessBuildTurn(request);
+    const auto quoted = [&](std::string_view name) { return "'" + pathIn(request, name) + "'"; };
+    const std::string command = "setsid sleep 1000 </dev/null >/dev/null 2>&1 & echo $! > " +
+                                quoted("detached-sleep.pid") + "; nohup sleep 1000 </dev/null >/dev/null 2>&1 & echo $! > " +
+                                quoted("background-sleep.pid");
+    return toolMessage(request, "Geliştirme sunucusunu arka planda başlatıyorum.", "Bash",
+                       {{"command", command}, {"description", "Start background helpers"}});
+}
+
 json testRepairTurn(const json& request) {
     const std::string path = pathIn(request, "test.js");
     switch (toolResultCount(request)) {
@@ -132,23 +146,35 @@ ProductRun productRunOf(std::string_view prompt) {
     return ProductRun::Other;
 }
 
-json productAnswer(const json& request, const std::string& prompt) {
-    const bool failingTest = prompt.find(kFailingTestMarker) != std::string::npos;
-    const bool hangingTest = prompt.find(kHangingTestMarker) != std::string::npos;
-    const bool slow = prompt.find(kSlowBuildMarker) != std::string::npos;
+ModelReply productAnswer(const json& request, const std::string& prompt) {
+    const auto carries = [&](std::string_view marker) { return prompt.find(marker) != std::string::npos; };
+    const bool failingTest = carries(kFailingTestMarker);
+    const bool hangingTest = carries(kHangingTestMarker);
+    const bool slow = carries(kSlowBuildMarker);
+    const bool detaching = carries(kDetachedBuildMarker);
+    const bool heldSpec = carries(kHeldSpecMarker);
+    const bool heldReview = carries(kHeldReviewMarker);
     const std::string_view marker = failingTest   ? kFailingTestMarker
                                     : hangingTest ? kHangingTestMarker
                                     : slow        ? kSlowBuildMarker
+                                    : detaching   ? kDetachedBuildMarker
+                                    : heldSpec    ? kHeldSpecMarker
+                                    : heldReview  ? kHeldReviewMarker
                                                   : kProductMarker;
     const TestOutcome tests = failingTest ? TestOutcome::Fail : hangingTest ? TestOutcome::Hang : TestOutcome::Pass;
+    const auto held = [](bool holding) { return holding ? kHeldAnswerTime : std::chrono::milliseconds{}; };
     switch (productRunOf(prompt)) {
-    case ProductRun::Specification: return textMessage(request, productSpecification(marker));
-    case ProductRun::Build: return slow ? endlessBuildTurn(request) : buildTurn(request, marker, tests);
-    case ProductRun::TestRepair: return testRepairTurn(request);
-    case ProductRun::Review: return reviewAnswer(request);
+    case ProductRun::Specification:
+        return {200, textMessage(request, productSpecification(marker)), held(heldSpec)};
+    case ProductRun::Build:
+        if (slow) return {200, endlessBuildTurn(request)};
+        if (detaching) return {200, detachingBuildTurn(request)};
+        return {200, buildTurn(request, marker, tests)};
+    case ProductRun::TestRepair: return {200, testRepairTurn(request)};
+    case ProductRun::Review: return {200, reviewAnswer(request), held(heldReview)};
     case ProductRun::Other: break;
     }
-    return textMessage(request, "FAKE_OK");
+    return {200, textMessage(request, "FAKE_OK")};
 }
 
 }  // namespace lumra::fakes

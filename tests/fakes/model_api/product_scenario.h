@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+
+#include "model_script.h"
 
 namespace lumra::fakes {
 
@@ -21,6 +24,17 @@ inline constexpr std::string_view kSlowBuildMarker = "FAKE_PRODUCT_SLOW";
 // The same product, but its tests never end: the pipeline stays in its
 // checks until it is stopped.
 inline constexpr std::string_view kHangingTestMarker = "FAKE_PRODUCT_HANGTEST";
+// A never-ending build like kSlowBuildMarker's whose first turn runs a Bash
+// command that leaves two sleeping processes behind and ends: a background
+// job (its id in "background-sleep.pid" in the product folder) and one
+// detached into a session of its own with setsid ("detached-sleep.pid").
+inline constexpr std::string_view kDetachedBuildMarker = "FAKE_PRODUCT_DETACHED";
+// The product of kProductMarker, but the answer of one run is held back for
+// kHeldAnswerTime, so a test can act while that run is under way: the
+// specification's, or the review's.
+inline constexpr std::string_view kHeldSpecMarker = "FAKE_PRODUCT_HELDSPEC";
+inline constexpr std::string_view kHeldReviewMarker = "FAKE_PRODUCT_HELDREVIEW";
+inline constexpr std::chrono::milliseconds kHeldAnswerTime{60'000};
 
 // The runs of the pipeline the scenario tells apart.
 enum class ProductRun { Specification, Build, TestRepair, Review, Other };
@@ -40,6 +54,6 @@ ProductRun productRunOf(std::string_view prompt);
 
 // The answer to a request whose prompt carries kProductMarker: one turn of
 // the run productRunOf() recognises (see model_script.h for the turns).
-nlohmann::json productAnswer(const nlohmann::json& request, const std::string& prompt);
+ModelReply productAnswer(const nlohmann::json& request, const std::string& prompt);
 
 }  // namespace lumra::fakes

@@ -114,15 +114,12 @@ TEST_F(AgentRunnerCli, AModelTheApiDoesNotKnowFallsBackToTheDefaultOnce) {
 
 TEST_F(AgentRunnerCli, StoppingARunEndsItWithoutAResult) {
     auto agent = runner();
-    std::atomic<int> pid{0};
-    std::once_flag stopped;
-    const auto result = agent.runStreamed(
-        build("FAKE_LOOP " + (product_ / "loop.txt").string(), 200),
-        [&](const app::RunProgress& progress) {
-            if (progress.event && progress.line.find("\"assistant\"") != std::string_view::npos)
-                std::call_once(stopped, [&] { agent.kill(pid); });
-        },
-        [&](int started) { pid = started; });
+    std::stop_source stop;
+    auto options = build("FAKE_LOOP " + (product_ / "loop.txt").string(), 200);
+    options.stop = stop.get_token();
+    const auto result = agent.runStreamed(options, [&](const app::RunProgress& progress) {
+        if (progress.event && progress.line.find("\"assistant\"") != std::string_view::npos) stop.request_stop();
+    });
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error, "claude-max-turns");
     EXPECT_FALSE(result.error.empty());

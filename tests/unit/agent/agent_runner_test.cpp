@@ -89,7 +89,7 @@ class AgentRunnerTest : public ::testing::Test {
 protected:
     AgentRunOptions options(std::optional<std::string> model = std::nullopt, bool detectLoop = false) {
         AgentRunOptions run{"build it", (home_.projectsRoot() / "cafe").string(), RunScope::Full, 40,
-                            std::move(model), detectLoop};
+                            std::move(model), detectLoop, {}};
         return run;
     }
 
@@ -102,7 +102,7 @@ protected:
 };
 
 TEST(AgentCommandLine, ArgumentsFollowTheFixedOrder) {
-    AgentRunOptions run{"p", "/x/LumraProjects/a", RunScope::ReadOnly, 1, std::nullopt, false};
+    AgentRunOptions run{"p", "/x/LumraProjects/a", RunScope::ReadOnly, 1, std::nullopt, false, {}};
     EXPECT_EQ(app::agentArguments(run, app::OutputFormat::OneJson),
               (std::vector<std::string>{"-p", "--output-format", "json", "--max-turns", "1", "--allowedTools",
                                         "Read,Glob,Grep,LS"}));

@@ -4,11 +4,14 @@
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "host/process/process_runner.h"
+#include "platform/child_record.h"
+#include "support/process_probe.h"
 #include "support/temp_home.h"
 
 namespace lumra::host {
@@ -61,18 +64,6 @@ private:
 };
 
 ExecRequest shell(const std::string& script) { return ExecRequest{"sh", {"-c", script}, {}, {}, {}}; }
-
-bool alive(int pid) { return kill(pid, 0) == 0; }
-
-// Waits until `pid` is gone (or reaped by someone else).
-bool waitGone(int pid, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!alive(pid)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
 
 TEST(Exec, ReportsCodeAndBothStreams) {
     ProcessRunner runner;
@@ -180,11 +171,11 @@ TEST(KillProcess, EndsTheWholeTree) {
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_GT(grandchild, 0);
-    ASSERT_TRUE(alive(grandchild));
+    ASSERT_TRUE(test::running(grandchild));
 
     runner.kill_process(pid.value());
     EXPECT_EQ(collector.waitForExit(), 128 + SIGTERM);
-    EXPECT_TRUE(waitGone(grandchild));
+    EXPECT_TRUE(test::waitUntilGone(grandchild, 5s));
 }
 
 TEST(KillProcess, LeavesProcessesItDidNotStartAlone) {
@@ -204,9 +195,49 @@ TEST(KillProcess, LeavesProcessesItDidNotStartAlone) {
     }
     runner.kill_process(stranger);
     std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(alive(stranger));
+    EXPECT_TRUE(test::running(stranger));
     kill(stranger, SIGKILL);
     waitpid(stranger, nullptr, 0);
+}
+
+TEST(EndAll, EndsChildrenThatRunToTheirEndTooButTheViewCannot) {
+    test::TempHome home;
+    const auto pidFile = home.path() / "child.pid";
+    ProcessRunner runner;
+    auto done = std::async(std::launch::async,
+                           [&] { return runner.exec(shell("echo $$ > '" + pidFile.string() + "'; exec sleep 60")); });
+    const int pid = test::waitForPidFile(pidFile, 5s);
+    ASSERT_GT(pid, 0);
+
+    // kill_process acts only on what exec_streamed started.
+    runner.kill_process(pid);
+    EXPECT_EQ(done.wait_for(300ms), std::future_status::timeout);
+    EXPECT_TRUE(test::running(pid));
+
+    runner.endAll();
+    ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
+    const auto result = done.get();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().code, 128 + SIGTERM);
+}
+
+TEST(ChildRecord, TheRunnerRecordsItsChildrenWhileTheyRun) {
+    test::TempHome home;
+    const auto record = home.path() / "running-children";
+    ProcessRunner runner(record);
+    Collector collector;
+    ASSERT_TRUE(runner.exec_streamed(shell("exec sleep 60"), collector.sink()).ok());
+    ASSERT_TRUE(runner.exec(shell("exit 0")).ok());
+
+    // What the next start would find: the streamed child, not the one that ended.
+    const auto ended = platform::endLeftoverChildren(record, 2s);
+    ASSERT_TRUE(ended.ok()) << ended.error();
+    EXPECT_EQ(ended.value(), 1u);
+    EXPECT_EQ(collector.waitForExit(), 128 + SIGTERM);
+
+    const auto afterwards = platform::endLeftoverChildren(record, 2s);
+    ASSERT_TRUE(afterwards.ok()) << afterwards.error();
+    EXPECT_EQ(afterwards.value(), 0u);
 }
 
 TEST(EndAll, EndsEveryTrackedTree) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kBudgetReached = "claude-budget-reached";
 
-BuildRequest buildRequestOf(const PipelineState& state, std::string language) {
+BuildRequest buildRequestOf(const PipelineState& state, std::string language, std::stop_token stop) {
     const auto traits = specTraits(*state.spec);
     BuildRequest request;
     request.spec = *state.spec;
@@ -30,6 +30,7 @@ BuildRequest buildRequestOf(const PipelineState& state, std::string language) {
     request.referenceUrl = state.referenceUrl;
     request.brandImages = state.brandImages;
     request.plan = state.plan;
+    request.stop = std::move(stop);
     return request;
 }
 
@@ -46,7 +47,7 @@ bool PipelineFlow::runBuildPasses(const PipelineRun& run) {
         return false;
     }
 
-    BuildRequest request = buildRequestOf(state, language);
+    BuildRequest request = buildRequestOf(state, language, run.stop());
     std::string model = buildModelOf(state);
     const auto pass = [&](bool continuation, const std::string& passModel) -> std::optional<RunResult> {
         request.continuation = continuation;

@@ -18,10 +18,8 @@ PipelineFlow::~PipelineFlow() { shutdown(); }
 
 void PipelineFlow::shutdown() {
     stopApprovalPolling();
+    // The snapshot stays for the next start.
     stopRuns();
-    // The agent of a build is ended here too: the program may be gone before
-    // the run notices its stop. The snapshot stays for the next start.
-    if (const auto pid = services_.pipeline.get().buildPid) services_.agent.kill(*pid);
 }
 
 void PipelineFlow::setIdea(std::string idea) {
@@ -140,10 +138,8 @@ ProgressHandler PipelineFlow::progressFor(const PipelineRun& run) {
 }
 
 std::function<void(int pid)> PipelineFlow::pidKeeper(const PipelineRun& run) {
-    return [this, run](int pid) {
-        // A Stop that came while the agent was starting ends it now.
-        if (!run.update([pid](PipelineState& state) { state.buildPid = pid; })) services_.agent.kill(pid);
-    };
+    // The agent ends through the run's stop; its id is only shown.
+    return [run](int pid) { run.update([pid](PipelineState& state) { state.buildPid = pid; }); };
 }
 
 void PipelineFlow::logMessage(const PipelineRun& run, std::string_view text) {
@@ -181,27 +177,20 @@ bool PipelineFlow::toolsPresent(const PipelineRun& run, bool checkNode) {
 }
 
 void PipelineFlow::cancelBuild() {
-    std::optional<int> pid;
-    services_.pipeline.update([&](PipelineState& state) {
-        pid = state.buildPid;
-        resetPipelineState(state, true);
-    });
+    services_.pipeline.update([](PipelineState& state) { resetPipelineState(state, true); });
+    // Ends the run's agent and checks with everything they started.
     stopRuns();
-    if (pid) services_.agent.kill(*pid);
     stopApprovalPolling();
     snapshot_.remove();
 }
 
 void PipelineFlow::reset() {
     std::optional<std::string> pendingDecision;
-    std::optional<int> pid;
     services_.pipeline.update([&](PipelineState& state) {
         if (state.status == PipelineStatus::ReviewSpec) pendingDecision = state.decisionClientId;
-        pid = state.buildPid;
         resetPipelineState(state, false);
     });
     stopRuns();
-    if (pid) services_.agent.kill(*pid);
     stopApprovalPolling();
     snapshot_.remove();
     settleInBackground(std::move(pendingDecision), DecisionAnswer::Cancelled);

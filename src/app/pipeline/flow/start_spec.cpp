@@ -114,7 +114,7 @@ void PipelineFlow::startSpec(bool skipSimilar) {
             }))
             return;
 
-        const auto result = runSpecification(services_.agent, idea, projectDir, language, projectType);
+        const auto result = runSpecification(services_.agent, idea, projectDir, language, projectType, run.stop());
         if (!result.ok) return fail(run, result.error.empty() ? "Spec üretilemedi." : result.error);
 
         const auto feasibility = feasibilityOf(result.text);

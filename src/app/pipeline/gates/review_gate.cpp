@@ -7,17 +7,17 @@ namespace lumra::app {
 
 ReviewReport runReview(AgentRunner& runner, std::string_view spec, const std::filesystem::path& folder,
                        std::string_view language, const ReviewTraits& traits,
-                       const std::optional<std::string>& productModel) {
-    auto prompt = reviewPrompt(spec, language, traits);
-    const auto run = runner.runOnce(runOptionsFor(RunKind::Review, std::move(prompt), folder.string(), productModel));
-    return parseReviewVerdict(run);
+                       const std::optional<std::string>& productModel, std::stop_token stop) {
+    auto options = runOptionsFor(RunKind::Review, reviewPrompt(spec, language, traits), folder.string(), productModel);
+    options.stop = std::move(stop);
+    return parseReviewVerdict(runner.runOnce(options));
 }
 
 std::optional<ReviewGateOutcome> reviewAndRepair(const GateRun& gate, std::string_view spec,
                                                  const ReviewTraits& traits, SmokeResult smokeSoFar) {
     const auto& hooks = gate.hooks;
     const auto review = [&] {
-        return runReview(gate.runner, spec, gate.folder, gate.language, traits, gate.productModel);
+        return runReview(gate.runner, spec, gate.folder, gate.language, traits, gate.productModel, hooks.run.stop());
     };
 
     hooks.enter(GatePhase::Reviewing);
@@ -26,10 +26,10 @@ std::optional<ReviewGateOutcome> reviewAndRepair(const GateRun& gate, std::strin
     if (outcome.review.result.verdict != ReviewVerdict::Issues) return outcome;
 
     hooks.enter(GatePhase::Healing);
-    const auto run = gate.runner.runStreamed(
-        runOptionsFor(RunKind::ReviewRepair, reviewRepairPrompt(outcome.review.result.summary, gate.language),
-                      gate.folder.string(), gate.productModel),
-        hooks.onProgress, hooks.onAgentStarted);
+    auto repair = runOptionsFor(RunKind::ReviewRepair, reviewRepairPrompt(outcome.review.result.summary, gate.language),
+                                gate.folder.string(), gate.productModel);
+    repair.stop = hooks.run.stop();
+    const auto run = gate.runner.runStreamed(repair, hooks.onProgress, hooks.onAgentStarted);
     outcome.repairCostUsd += run.costUsd;
     if (!hooks.current()) return std::nullopt;
     if (!run.ok) return outcome;

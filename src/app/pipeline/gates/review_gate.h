@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,11 @@
 namespace lumra::app {
 
 // One read-only review of the product folder by the other model than
-// `productModel` (the one that built it), answered as a verdict.
+// `productModel` (the one that built it), answered as a verdict. `stop` ends
+// the review's agent at once.
 ReviewReport runReview(AgentRunner& runner, std::string_view spec, const std::filesystem::path& folder,
                        std::string_view language, const ReviewTraits& traits,
-                       const std::optional<std::string>& productModel);
+                       const std::optional<std::string>& productModel, std::stop_token stop = {});
 
 struct ReviewGateOutcome {
     ReviewReport review;  // the last review

@@ -14,13 +14,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Ends a running npm command once its time limit passes or the caller stops.
-// The host ends the whole tree, so test servers or watchers that npm started
-// go with it.
+// Ends a running npm command once its time limit passes. The host ends the
+// whole tree, so test servers or watchers that npm started go with it.
 class Watchdog {
 public:
-    Watchdog(const HostProcesses& processes, const Clock& clock, milliseconds limit, std::stop_token stop)
-        : processes_(processes), clock_(clock), deadline_(clock.now() + limit), stop_(std::move(stop)) {}
+    Watchdog(const HostProcesses& processes, const Clock& clock, milliseconds limit)
+        : processes_(processes), clock_(clock), deadline_(clock.now() + limit) {}
 
     ~Watchdog() {
         {
@@ -44,17 +43,9 @@ public:
 
 private:
     void run(int pid) {
-        // Wakes the wait when the caller stops; registered before the lock is
-        // taken because it runs at once when the stop was already requested.
-        std::stop_callback wake(stop_, [this] {
-            std::lock_guard lock(mutex_);
-            changed_.notify_all();
-        });
         std::unique_lock lock(mutex_);
-        const bool woken =
-            clock_.waitUntil(changed_, lock, deadline_, [this] { return finished_ || stop_.stop_requested(); });
-        if (finished_) return;
-        timedOut_ = !woken;
+        if (clock_.waitUntil(changed_, lock, deadline_, [this] { return finished_; })) return;
+        timedOut_ = true;
         lock.unlock();
         processes_.kill(pid);
     }
@@ -62,7 +53,6 @@ private:
     const HostProcesses& processes_;
     const Clock& clock_;
     Clock::TimePoint deadline_;
-    std::stop_token stop_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool finished_ = false;
@@ -92,9 +82,10 @@ Step runNpm(const HostProcesses& processes, const std::filesystem::path& folder,
     request.args = std::move(args);
     request.cwd = folder.string();
     request.env = std::move(env);
+    request.stop = stop;
 
     Step step;
-    auto watchdog = std::make_unique<Watchdog>(processes, clock, limit, stop);
+    auto watchdog = std::make_unique<Watchdog>(processes, clock, limit);
     step.code = runStreamed(
         processes, request, [&step](OutputStream, std::string_view line, bool) { step.tail.add(line); },
         [&watchdog](int pid) { watchdog->watch(pid); });

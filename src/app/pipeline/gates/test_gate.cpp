@@ -19,9 +19,9 @@ std::optional<TestGateOutcome> testAndRepair(const GateRun& gate) {
         hooks.enter(GatePhase::Healing);
         const auto prompt =
             repairPrompt(outcome.smoke.kind.value_or(SmokeStep::Test), outcome.smoke.detail, gate.language);
-        const auto run = gate.runner.runStreamed(
-            runOptionsFor(RunKind::Repair, prompt, gate.folder.string(), gate.productModel), hooks.onProgress,
-            hooks.onAgentStarted);
+        auto repair = runOptionsFor(RunKind::Repair, prompt, gate.folder.string(), gate.productModel);
+        repair.stop = hooks.run.stop();
+        const auto run = gate.runner.runStreamed(repair, hooks.onProgress, hooks.onAgentStarted);
         outcome.repairCostUsd += run.costUsd;
         if (!hooks.current()) return std::nullopt;
         if (!run.ok) break;
