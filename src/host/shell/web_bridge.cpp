@@ -22,8 +22,9 @@ QString toQString(const nlohmann::json& value) { return QString::fromStdString(j
 
 }  // namespace
 
-MainThreadMailbox::MainThreadMailbox(QObject* context, std::function<void(const std::string& batch)> sendBatch)
-    : context_(context), sendBatch_(std::move(sendBatch)) {}
+MainThreadMailbox::MainThreadMailbox(QObject* context, std::function<void(const std::string& batch)> sendBatch,
+                                     std::size_t batchLimit)
+    : context_(context), mainThread_(std::this_thread::get_id()), sendBatch_(std::move(sendBatch)), batchLimit_(batchLimit) {}
 
 bool MainThreadMailbox::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
@@ -37,7 +38,10 @@ bool MainThreadMailbox::post(std::function<void()> work) {
 }
 
 void MainThreadMailbox::postChannelMessages(std::int64_t channelId, std::string_view messages) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // The main thread empties the batch, so it must never wait for that here.
+    if (std::this_thread::get_id() != mainThread_)
+        batchTaken_.wait(lock, [this] { return closed_ || batch_.size() < batchLimit_; });
     if (closed_) return;
     batch_ += batch_.empty() ? "[[" : ",[";
     batch_ += std::to_string(channelId);
@@ -67,6 +71,7 @@ void MainThreadMailbox::flushChannels() {
         flushScheduled_ = false;
         batch.swap(batch_);
     }
+    batchTaken_.notify_all();
     if (batch.empty()) return;
     batch += ']';
     app::runGuarded("channel messages", [&] { sendBatch_(batch); });
@@ -80,6 +85,7 @@ void MainThreadMailbox::close() {
         dropped.swap(work_);
         batch_.clear();
     }
+    batchTaken_.notify_all();
     // The dropped work goes here, outside the lock: a worker waiting for its
     // answer (askOnMainThread) sees its promise broken and goes on.
 }

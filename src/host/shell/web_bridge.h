@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "host/bridge/bridge.h"
 
@@ -17,20 +20,29 @@ namespace lumra::host {
 
 // Hands work from any thread to the main thread, and gathers channel messages
 // so that a flood of output reaches the view in a few large batches instead
-// of one signal per line.
+// of one signal per line. The batch has a limit: a thread other than the main
+// thread that finds it full waits until the main thread has taken it, so a
+// chatty program is slowed to the pace of the window instead of filling the
+// memory. The main thread itself never waits here.
 // Once closed (the application is closing), everything posted is dropped,
-// work already posted included.
+// work already posted included, and every waiting thread is released.
 class MainThreadMailbox {
 public:
-    // `context` lives on the main thread and outlives the mailbox's use;
-    // `sendBatch` receives each batch there: a JSON array of
+    // About a quarter of a megabyte: thousands of lines a batch, and still a
+    // small piece of work for the page.
+    static constexpr std::size_t kChannelBatchLimit = 256 * 1024;
+
+    // Made on the main thread. `context` lives there and outlives the
+    // mailbox's use; `sendBatch` receives each batch there: a JSON array of
     // [channelId, [message, ...]] entries.
-    MainThreadMailbox(QObject* context, std::function<void(const std::string& batch)> sendBatch);
+    MainThreadMailbox(QObject* context, std::function<void(const std::string& batch)> sendBatch,
+                      std::size_t batchLimit = kChannelBatchLimit);
 
     // False once closed: the work was dropped. Work that throws is reported as
     // a diagnostic line.
     bool post(std::function<void()> work);
-    // `messages`: JSON texts joined by ",", all for one channel.
+    // `messages`: JSON texts joined by ",", all for one channel. From a
+    // thread other than the main thread, waits while the batch is full.
     void postChannelMessages(std::int64_t channelId, std::string_view messages);
     void close();
 
@@ -39,9 +51,12 @@ private:
     void flushChannels();  // main thread
 
     QObject* context_;
+    std::thread::id mainThread_;
     std::function<void(const std::string&)> sendBatch_;
+    const std::size_t batchLimit_;
 
     std::mutex mutex_;
+    std::condition_variable batchTaken_;
     bool closed_ = false;
     std::deque<std::function<void()>> work_;
     bool runScheduled_ = false;
@@ -66,9 +81,9 @@ public:
     bool postToMain(std::function<void()> work) { return mailbox_->post(std::move(work)); }
 
     // The application is closing: calls, answers and messages are dropped from
-    // now on, a worker waiting for work on the main thread (a dialog) is
-    // released, and the running worker-pool commands are asked to stop. Does
-    // not wait.
+    // now on, threads waiting on the main thread (readers of a full batch, a
+    // worker waiting for a dialog) are released, and the running worker-pool
+    // commands are asked to stop. Does not wait.
     void close();
     // Waits at most `limit` for the worker-pool commands to end; false when
     // some still run.

@@ -22,33 +22,97 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-// A mailbox over its own context object, recording the batches the main
-// thread sends.
+// A mailbox with a small batch limit over its own context object, recording
+// the batches the main thread sends.
 class MailboxTest : public ::testing::Test {
 protected:
     MailboxTest() { test::qtApplication(); }
 
+    // Each message is one JSON string of 40 bytes; two fill the batch.
+    static std::string message(int n) { return Json(std::string(37, char('a' + n))).dump(); }
+
+    // Posts `count` messages from a thread of its own, counting those handed over.
+    std::jthread reader(int count) {
+        return std::jthread([this, count] {
+            for (int n = 0; n < count; ++n) {
+                mailbox->postChannelMessages(7, message(n));
+                ++handedOver;
+            }
+        });
+    }
+
+    // True when the reader reaches `count` messages and is still there a
+    // moment later. The main thread runs no events meanwhile: nothing flushes.
+    bool staysAt(int count) {
+        for (int i = 0; i < 500 && handedOver < count; ++i) std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(100ms);
+        return handedOver == count;
+    }
+
+    // The messages of every batch sent so far, batch by batch.
+    std::vector<std::vector<std::string>> sentMessages() const {
+        std::vector<std::vector<std::string>> all;
+        for (const auto& batch : batches) {
+            all.emplace_back();
+            for (const auto& [channel, messages] : Json::parse(batch).get<std::vector<std::pair<int, Json>>>()) {
+                EXPECT_EQ(channel, 7);
+                for (const auto& one : messages) all.back().push_back(one.dump());
+            }
+        }
+        return all;
+    }
+
     QObject context;
     std::vector<std::string> batches;
-    std::shared_ptr<MainThreadMailbox> mailbox =
-        std::make_shared<MainThreadMailbox>(&context, [this](const std::string& batch) { batches.push_back(batch); });
+    std::shared_ptr<MainThreadMailbox> mailbox = std::make_shared<MainThreadMailbox>(
+        &context, [this](const std::string& batch) { batches.push_back(batch); }, 64);
+    std::atomic<int> handedOver = 0;
 };
 
-TEST_F(MailboxTest, ClosingDropsEverythingPosted) {
+TEST_F(MailboxTest, AReaderWaitsWhileTheBatchIsFullAndGoesOnOnceTheMainThreadHasTakenIt) {
+    auto thread = reader(3);
+    ASSERT_TRUE(staysAt(2)) << handedOver;  // the third waits: two fill the 64 bytes
+
+    ASSERT_TRUE(test::processEventsUntil([&] { return handedOver == 3; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return batches.size() == 2; }));
+    thread.join();
+    EXPECT_EQ(sentMessages(), (std::vector<std::vector<std::string>>{{message(0), message(1)}, {message(2)}}));
+}
+
+TEST_F(MailboxTest, ClosingReleasesAWaitingReaderAndDropsEverythingPosted) {
+    auto thread = reader(3);
+    ASSERT_TRUE(staysAt(2));
     auto answer = std::make_shared<std::promise<bool>>();
     auto answered = answer->get_future();
     ASSERT_TRUE(mailbox->post([answer] { answer->set_value(true); }));
     answer.reset();
-    mailbox->postChannelMessages(7, "1");
 
     mailbox->close();
+    thread.join();  // released, not stuck
+    EXPECT_EQ(handedOver, 3);
     // Whoever waited for the dropped work learns that it will never run.
     ASSERT_EQ(answered.wait_for(0s), std::future_status::ready);
     EXPECT_THROW(answered.get(), std::future_error);
     EXPECT_FALSE(mailbox->post([] {}));
-    mailbox->postChannelMessages(7, "2");
+    mailbox->postChannelMessages(7, message(9));
     test::processEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(batches.empty());
+}
+
+TEST_F(MailboxTest, TheMainThreadNeverWaitsForTheBatch) {
+    // Were it to wait, only the close below would let it go on.
+    std::jthread closer([this](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        (void)wake.wait_for(lock, stop, 5s, [] { return false; });
+        if (!stop.stop_requested()) mailbox->close();
+    });
+    for (int n = 0; n < 5; ++n) mailbox->postChannelMessages(7, message(n));
+    closer.request_stop();
+    closer.join();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !batches.empty(); }));
+    EXPECT_EQ(sentMessages().at(0).size(), 5u);
 }
 
 TEST_F(MailboxTest, WorkThatThrowsIsReportedAndTheNextWorkStillRuns) {
