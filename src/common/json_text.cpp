@@ -32,6 +32,10 @@ void appendEscaped(std::string& out, unsigned char c) {
 
 }  // namespace
 
+std::string jsonText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     size_t plainStart = 0;

@@ -1,19 +1,24 @@
-// How fast exec_streamed delivers a child's output, against a plain read of
-// the same child's pipe, and whether memory grows with the number of lines.
+// How fast exec_streamed delivers a child's output through the window's
+// web-channel object, against a plain read of the same child's pipe; how big
+// its batches get; and whether memory stays bounded when the consumer of the
+// batches lags behind.
 //
-// Usage: exec_streamed_bench [lines]   (default 1000000)
+// Usage: exec_streamed_bench [lines] [rounds] [lag-ms]   (default 1000000 7 5)
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+#include <QStringView>
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
-#include <future>
-#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "host/bridge/bridge.h"
 #include "host/bridge/host_commands.h"
+#include "host/shell/web_bridge.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -29,6 +34,10 @@ long peakRssKib() {
     }
     return -1;
 }
+
+// Starts a new peak: the kernel lowers the high-water mark to what is
+// resident now.
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::vector<std::string> childArgs(long lines) { return {"-c", "seq 1 " + std::to_string(lines)}; }
 
@@ -46,59 +55,50 @@ double rawPipeSeconds(long lines, long& counted) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Takes what reaches the view's side of the bridge, the StreamEvents as JSON
-// text, as cheaply as the real consumer (which only appends it to a batch):
-// it keeps the sizes, and the line count is checked once at the end.
-class CountingChannel : public lumra::host::Channel {
-public:
-    void sendSerialized(std::string messages) override {
-        std::lock_guard lock(mutex_);
-        if (messages.size() < 40 && messages.find(R"("kind":"exit")") != std::string::npos) {
-            done_ = true;
-            changed_.notify_all();
-            return;
-        }
-        bytes_ += messages.size();
-        ++batches_;
-    }
-    void waitForExit() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return done_; });
-    }
-    // `expectedLines` when the bytes received are exactly those lines, else -1:
-    // each line of `seq` is {"kind":"stdout","line":"<digits>"}, and the lines
-    // of one batch are joined by ",".
-    long linesReceived(long expectedLines) {
-        std::lock_guard lock(mutex_);
-        size_t expectedBytes = 0;
-        for (long i = 1; i <= expectedLines; ++i) expectedBytes += 27 + std::to_string(i).size();
-        expectedBytes += static_cast<size_t>(expectedLines) - batches_;
-        return bytes_ == expectedBytes ? expectedLines : -1;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    size_t bytes_ = 0;
-    size_t batches_ = 0;
-    bool done_ = false;
+struct StreamedRun {
+    double seconds = 0;
+    long lines = 0;            // stdout lines received
+    qsizetype largestBatch = 0;  // in UTF-16 units, as the page receives it
+    long batches = 0;
 };
 
-double streamedSeconds(long lines, long& counted) {
-    auto channel = std::make_shared<CountingChannel>();
-    lumra::host::Bridge bridge([channel](std::int64_t) { return channel; });
+// One child through the real path: WebBridge::invoke (the slot the page
+// calls), the command, the line reader, the mailbox and its batch limit, and
+// the channelMessages signal on the main thread's event loop. The consumer
+// only counts the messages of each batch, so the time is the path's own up to
+// the signal; with `lag` it also sleeps that long per batch, like a page that
+// cannot keep up.
+StreamedRun streamedRun(long lines, std::chrono::milliseconds lag) {
     lumra::host::HostServices services;
-    lumra::host::registerHostCommands(bridge, services);
+    lumra::host::WebBridge webBridge;
+    lumra::host::registerHostCommands(webBridge.bridge(), services);
+
+    const QString exitMessage = QStringLiteral(R"("kind":"exit")");
+    StreamedRun run;
+    bool started = false;
+    QObject::connect(&webBridge, &lumra::host::WebBridge::reply, [&](int, bool ok, const QString&) {
+        started = ok;
+        if (!ok) QCoreApplication::exit(1);
+    });
+    QObject::connect(&webBridge, &lumra::host::WebBridge::channelMessages, [&](const QString& batch) {
+        ++run.batches;
+        run.largestBatch = std::max(run.largestBatch, batch.size());
+        // One "{" a message: every line, and the exit message once at the end.
+        run.lines += batch.count(QChar(u'{'));
+        if (lag.count() > 0) std::this_thread::sleep_for(lag);
+        // The exit message is the last of the last batch.
+        if (QStringView(batch).right(64).contains(exitMessage)) {
+            --run.lines;
+            QCoreApplication::quit();
+        }
+    });
     const Json args = {{"program", "/bin/sh"}, {"args", childArgs(lines)}, {"onEvent", {{"__channel__", 1}}}};
 
     const auto start = Clock::now();
-    std::promise<bool> started;
-    bridge.invoke("exec_streamed", args.dump(), [&](lumra::Result<Json> r) { started.set_value(r.ok()); });
-    if (!started.get_future().get()) throw std::runtime_error("exec_streamed failed");
-    channel->waitForExit();
-    const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    counted = channel->linesReceived(lines);
-    return elapsed;
+    webBridge.invoke(1, "exec_streamed", QString::fromStdString(args.dump()));
+    if (QCoreApplication::exec() != 0 || !started) throw std::runtime_error("exec_streamed failed");
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return run;
 }
 
 double median(std::vector<double> values) {
@@ -109,26 +109,47 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
     const long lines = argc > 1 ? std::stol(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 7;
+    const auto lag = std::chrono::milliseconds(argc > 3 ? std::stol(argv[3]) : 5);
+
     std::vector<double> raw, streamed;
-    long rawLines = 0, streamedLines = 0;
-    long rssBefore = 0;
+    long rawLines = 0;
+    bool allLines = true;
+    qsizetype largestBatch = 0;
+    long batches = 0;
+    resetPeakRss();
+    const long rssStart = peakRssKib();
     // Alternating rounds, so a passing load on the machine hits both sides.
     for (int round = 0; round < rounds; ++round) {
         raw.push_back(rawPipeSeconds(lines, rawLines));
-        if (round == 0) rssBefore = peakRssKib();
-        streamed.push_back(streamedSeconds(lines, streamedLines));
+        const auto run = streamedRun(lines, std::chrono::milliseconds(0));
+        streamed.push_back(run.seconds);
+        allLines = allLines && run.lines == lines;
+        largestBatch = std::max(largestBatch, run.largestBatch);
+        batches = run.batches;
     }
-    const long rssAfter = peakRssKib();
-    const double rawTime = median(raw), streamedTime = median(streamed);
+    const long rssStreamed = peakRssKib();
 
-    std::printf("lines: %ld a run, %d rounds (raw counted %ld, streamed counted %ld)\n", lines, rounds, rawLines,
-                streamedLines);
+    resetPeakRss();
+    const long rssBeforeLag = peakRssKib();
+    const auto lagging = streamedRun(lines, lag);
+    const long rssLagging = peakRssKib();
+    allLines = allLines && lagging.lines == lines;
+
+    const double rawTime = median(raw), streamedTime = median(streamed);
+    std::printf("lines: %ld a run, %d rounds (raw counted %ld, every streamed run complete: %s)\n", lines, rounds,
+                rawLines, allLines ? "yes" : "no");
     std::printf("raw pipe read:  median %.3f s  (%.0f lines/s)\n", rawTime, static_cast<double>(lines) / rawTime);
-    std::printf("exec_streamed:  median %.3f s  (%.0f lines/s)  = %.0f%% of the raw rate\n", streamedTime,
-                static_cast<double>(lines) / streamedTime, 100.0 * rawTime / streamedTime);
-    std::printf("peak RSS: %ld KiB after the first raw run, %ld KiB after all streamed runs (+%ld KiB)\n", rssBefore,
-                rssAfter, rssAfter - rssBefore);
-    return streamedLines == lines && rawLines == lines ? 0 : 1;
+    std::printf("exec_streamed:  median %.3f s  (%.0f lines/s)  = %.0f%% of the raw rate; %ld batches, largest %lld "
+                "UTF-16 units\n",
+                streamedTime, static_cast<double>(lines) / streamedTime, 100.0 * rawTime / streamedTime, batches,
+                static_cast<long long>(largestBatch));
+    std::printf("peak RSS over all rounds: +%ld KiB over %ld KiB\n", rssStreamed - rssStart, rssStart);
+    std::printf("lagging consumer (%lld ms a batch): %.3f s, %ld batches, largest %lld UTF-16 units, peak RSS +%ld "
+                "KiB\n",
+                static_cast<long long>(lag.count()), lagging.seconds, lagging.batches,
+                static_cast<long long>(lagging.largestBatch), rssLagging - rssBeforeLag);
+    return allLines && rawLines == lines ? 0 : 1;
 }

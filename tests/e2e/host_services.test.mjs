@@ -63,17 +63,23 @@ describe("host services", () => {
     assert.equal(refused, "Güvenlik: '/etc' LumraProjects dışında.");
   });
 
-  test("credentials survive a round trip in a private file and never reach an error", async () => {
-    assert.equal(await app.invoke("anthropic_key_get", {}), null);
+  test("credentials survive a round trip in a private file; the page learns only whether one is stored", async () => {
+    assert.deepEqual(await app.invoke("anthropic_key_status", {}), { stored: false });
     await app.invoke("anthropic_key_set", { key: "  sk-ant-secret  " });
-    assert.equal(await app.invoke("anthropic_key_get", {}), "sk-ant-secret");
+    assert.deepEqual(await app.invoke("anthropic_key_status", {}), { stored: true });
     const file = path.join(home, ".local/share/studio.daxo.lumra/anthropic.key");
+    assert.equal(readFileSync(file, "utf8"), "sk-ant-secret");
     assert.equal(statSync(file).mode & 0o777, 0o600);
     assert.equal(statSync(path.dirname(file)).mode & 0o777, 0o700);
-    assert.equal(await app.invoke("lumra_token_get", {}), null);
+    assert.deepEqual(await app.invoke("lumra_token_status", {}), { stored: false });
+    // No command hands a stored secret to the page.
+    for (const read of ["anthropic_key_get", "lumra_token_get"]) {
+      const refused = await app.invoke(read, {}).then(() => "answered", (error) => error);
+      assert.equal(refused, `unknown command '${read}'`);
+    }
     await app.invoke("anthropic_key_clear", {});
     await app.invoke("anthropic_key_clear", {});
-    assert.equal(await app.invoke("anthropic_key_get", {}), null);
+    assert.deepEqual(await app.invoke("anthropic_key_status", {}), { stored: false });
     const storage = await app.page.evaluate(() => JSON.stringify(localStorage));
     assert.equal(storage.includes("sk-ant-secret"), false);
   });

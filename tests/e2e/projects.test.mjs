@@ -3,11 +3,11 @@
 // the similar-idea box.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp } from "./lib/app.mjs";
+import { seedState } from "./lib/state_db.mjs";
 import { loadComponents } from "./lib/view_components.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -24,18 +24,11 @@ const registry = [
   record({ id: "live", idea: "Kuaför sitesi", deployUrl: "https://kuaf.lumra.app/giris" }),
 ];
 
-// Writes the stores' records the way the app keeps them, into the app's
-// database in the isolated home folder.
-function seedState(home, records) {
-  const folder = path.join(home, ".local/share/studio.daxo.lumra");
-  mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const quoted = (value) => `'${JSON.stringify(value).replaceAll("'", "''")}'`;
-  const envelope = (state) => quoted({ state, version: 1 });
-  execFileSync("sqlite3", [path.join(folder, "state.db")], {
-    input:
-      "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT);\n" +
-      `INSERT INTO kv VALUES ('lumra.aup', ${envelope({ acceptedVersion: "2026-06-04" })});\n` +
-      `INSERT INTO kv VALUES ('lumra.projects', ${envelope({ projects: records })});\n`,
+// The registry laid into the app's database, with the usage policy accepted.
+function seedRegistry(home, records) {
+  seedState(home, {
+    "lumra.aup": { acceptedVersion: "2026-06-04" },
+    "lumra.projects": { projects: records },
   });
   return {};
 }
@@ -57,7 +50,7 @@ const cards = (page) =>
 describe("home-screen product list", () => {
   let app;
   before(async () => {
-    app = await LumraApp.launch({ prepare: (home) => seedState(home, registry) });
+    app = await LumraApp.launch({ prepare: (home) => seedRegistry(home, registry) });
   });
   after(async () => app?.dispose());
 
@@ -118,7 +111,7 @@ describe("home-screen product list", () => {
 describe("an empty registry", () => {
   let app;
   before(async () => {
-    app = await LumraApp.launch({ prepare: (home) => seedState(home, []) });
+    app = await LumraApp.launch({ prepare: (home) => seedRegistry(home, []) });
   });
   after(async () => app?.dispose());
 

@@ -7,6 +7,7 @@
 #include "app/cloud/response_error.h"
 #include "app/cloud/session_data.h"
 #include "app/cloud/url_encoding.h"
+#include "common/json_text.h"
 
 namespace lumra::app {
 namespace {
@@ -50,7 +51,7 @@ Status deleteBackend(const CloudService& cloud, const HttpClient& http, const st
         .method = "POST",
         .url = cloud.url(endpoints::kBackendDelete),
         .headers = std::move(headers).value(),
-        .body = nlohmann::json{{"clientId", clientId}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        .body = jsonText(nlohmann::json{{"clientId", clientId}}),
     });
     if (const auto* error = std::get_if<TransportError>(&result)) return fail(error->message);
     const auto& response = std::get<HttpResponse>(result);

@@ -2,6 +2,7 @@
 
 #include "app/cloud/cloud_endpoints.h"
 #include "app/cloud/cloud_headers.h"
+#include "common/json_text.h"
 
 namespace lumra::app {
 namespace {
@@ -19,7 +20,7 @@ void sendLoopTelemetry(const CloudService& cloud, const HttpClient& http, bool t
         .method = "POST",
         .url = cloud.url(endpoints::kTelemetryLoop),
         .headers = std::move(headers).value(),
-        .body = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        .body = jsonText(record),
         .timeout = kTelemetryTimeout,
     }));
 }

@@ -1,5 +1,6 @@
 #include "app/foundation/diagnostics.h"
 
+#include <exception>
 #include <iostream>
 #include <mutex>
 
@@ -27,6 +28,24 @@ DiagnosticSink replaceDiagnosticSink(DiagnosticSink sink) {
     std::lock_guard lock(sinkMutex);
     std::swap(currentSink, sink);
     return sink;
+}
+
+std::string currentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception that is not a standard exception";
+    }
+}
+
+void reportCurrentException(std::string_view area) noexcept {
+    try {
+        diagnose("[lumra] " + std::string(area) + ": " + currentExceptionText());
+    } catch (...) {
+        // Nothing is left to tell: the line itself could not be written.
+    }
 }
 
 }  // namespace lumra::app

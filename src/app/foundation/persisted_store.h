@@ -10,6 +10,7 @@
 #include "app/foundation/diagnostics.h"
 #include "app/foundation/key_value_store.h"
 #include "app/foundation/store.h"
+#include "common/json_text.h"
 
 namespace lumra::app {
 
@@ -72,7 +73,7 @@ public:
 private:
     Status write(const State& state) {
         const Json envelope = {{"state", persistedState(state)}, {"version", schema_.version}};
-        return database_.set(schema_.key, envelope.dump(-1, ' ', false, Json::error_handler_t::replace));
+        return database_.set(schema_.key, jsonText(envelope));
     }
 
     void report(const std::string& what) const { diagnose("[lumra] " + schema_.key + ": " + what); }

@@ -7,6 +7,7 @@
 #include "app/cloud/cloud_endpoints.h"
 #include "app/cloud/cloud_headers.h"
 #include "app/cloud/url_encoding.h"
+#include "common/json_text.h"
 
 namespace lumra::app {
 namespace {
@@ -14,10 +15,6 @@ namespace {
 // Short enough that a stalled service never holds the approval poll, which
 // asks every few seconds, for long.
 constexpr std::chrono::milliseconds kDecisionTimeout{10000};
-
-std::string bodyText(const nlohmann::json& body) {
-    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 DecisionStatus statusNamed(const nlohmann::json& value) {
     if (!value.is_string()) return DecisionStatus::Unknown;
@@ -42,7 +39,7 @@ void DecisionsClient::create(const RemoteApproval& approval) const {
         .method = "POST",
         .url = cloud_.url(endpoints::kDecisions),
         .headers = std::move(headers).value(),
-        .body = bodyText(record),
+        .body = jsonText(record),
         .timeout = kDecisionTimeout,
     }));
 }
@@ -72,7 +69,7 @@ void DecisionsClient::settle(std::string_view clientId, DecisionAnswer answer) c
         .method = "PATCH",
         .url = cloud_.url(endpoints::decision(encodeUriComponent(clientId))),
         .headers = std::move(headers).value(),
-        .body = bodyText(body),
+        .body = jsonText(body),
         .timeout = kDecisionTimeout,
     }));
 }

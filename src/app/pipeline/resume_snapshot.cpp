@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/foundation/diagnostics.h"
+#include "common/json_text.h"
 
 namespace lumra::app {
 namespace {
@@ -111,7 +112,7 @@ void report(const std::string& what) { diagnose("[lumra] " + std::string(ResumeS
 void ResumeSnapshot::write(const PipelineState& state) {
     if (!isSet(state.projectDir) || !isSet(state.spec) || !isSet(state.buildClientId)) return;
     // Agent text may hold broken UTF-8; it is stored repaired rather than lost.
-    const auto text = snapshotJson(state).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const auto text = jsonText(snapshotJson(state));
     if (auto written = database_.set(kKey, text); !written.ok()) report("not written: " + written.error());
 }
 

@@ -49,14 +49,16 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
     runner([this] { accountActions.refreshBalance(); });
 }
 
-void AppServices::shutdown() {
+void AppServices::stop() {
+    background.stop();
     flow.shutdown();
     drainOnSignIn.reset();
     accountActions.stopWatching();
     claudeSetup.cancelInstall();
     http.cancelAll();
-    (void)background.waitUntilIdle(std::chrono::seconds(5));
 }
+
+bool AppServices::waitForWork(std::chrono::milliseconds limit) { return background.waitUntilIdle(limit); }
 
 void registerAppCommands(Bridge& bridge, AppServices& app) {
     bridge.add({"store.snapshot", {{"name", ArgType::String}}, RunsOn::BridgeThread,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -50,7 +51,9 @@ struct AppServices {
     app::TeardownDrain teardownDrain;
     app::PipelineStore pipeline;
     app::AgentRunner agent;
-    WorkerPool background;  // cloud requests started by the app layer itself
+    // The app layer's own work (cloud requests, the pipeline's runs). Declared
+    // before everything that posts to it, so it is still there while they go.
+    WorkerPool background{"app background work"};
     app::Subscription drainOnSignIn;
     app::AccountStore account;
     app::AccountActions accountActions;
@@ -74,10 +77,14 @@ struct AppServices {
     // arrives, and the balance follows the sign-in and the account panel.
     void startSession(const app::SessionCredentials& credentials);
 
-    // Before the application ends: no more drains on sign-in, requests under
-    // way are cancelled and the background work is given a moment to finish,
-    // so nothing runs on these objects once they are gone.
-    void shutdown();
+    // When the application closes, first: nothing new starts (drains on
+    // sign-in, pool tasks), and what runs is asked to stop: requests under
+    // way, the installation, the pipeline's run. Does not wait.
+    void stop();
+    // Then, once the children the work waits on have been ended: waits at
+    // most `limit` for the background work to end; false when some still
+    // runs, and these objects must then stay in place.
+    bool waitForWork(std::chrono::milliseconds limit);
 };
 
 }  // namespace lumra::host

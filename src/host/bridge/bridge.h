@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,7 +11,9 @@
 namespace lumra::host {
 
 // The one table of commands the view can call, and their dispatch: arguments
-// are checked before a command runs; long commands go to the worker pool.
+// are checked before a command runs; long commands go to the worker pool. A
+// command that throws answers an error naming it; nothing it throws reaches
+// the caller.
 class Bridge {
 public:
     using Reply = std::function<void(Result<Json>)>;
@@ -24,10 +27,17 @@ public:
     // on a pool thread for worker-pool commands.
     void invoke(const std::string& name, const std::string& argsText, Reply reply);
 
+    // The application is closing: worker-pool commands are refused from now
+    // on and the running ones are asked to stop (CallArgs::cancel). Does not wait.
+    void stop() { pool_.stop(); }
+    // Waits at most `limit` for the running worker-pool commands to end;
+    // false when some still run.
+    bool waitForCommands(std::chrono::milliseconds limit) { return pool_.waitUntilIdle(limit); }
+
 private:
     CallArgs::ChannelOpener opener_;
     std::map<std::string, Command> commands_;
-    WorkerPool pool_;
+    WorkerPool pool_{"bridge worker"};
 };
 
 }  // namespace lumra::host

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ struct ArgSpec {
 class CallArgs {
 public:
     using ChannelOpener = std::function<std::shared_ptr<Channel>(std::int64_t id)>;
-    CallArgs(Json args, ChannelOpener opener) : args_(std::move(args)), opener_(std::move(opener)) {}
+    CallArgs(Json args, ChannelOpener opener, std::stop_token cancel = {})
+        : args_(std::move(args)), opener_(std::move(opener)), cancel_(std::move(cancel)) {}
 
     bool has(const std::string& name) const;
     std::string string(const std::string& name) const;
@@ -39,10 +41,14 @@ public:
     std::int32_t int32(const std::string& name) const;
     bool boolean(const std::string& name) const;
     std::shared_ptr<Channel> channel(const std::string& name) const;
+    // Requested when the application is closing: a command that waits for
+    // long (a program run, an installation) ends its wait early.
+    std::stop_token cancel() const { return cancel_; }
 
 private:
     Json args_;
     ChannelOpener opener_;
+    std::stop_token cancel_;
 };
 
 enum class RunsOn {

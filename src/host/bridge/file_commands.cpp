@@ -7,14 +7,16 @@
 namespace lumra::host {
 namespace {
 
-// <prefix>_get, <prefix>_set (taking the value as `argument`) and
-// <prefix>_clear for the credential stored under `name`.
+// <prefix>_status, <prefix>_set (taking the value as `argument`) and
+// <prefix>_clear for the credential stored under `name`. The page learns only
+// whether a value is stored, never the value: any script in it could read an
+// answer. The app layer reads the vault itself (account_host.cpp).
 void registerCredentialCommands(Bridge& bridge, platform::CredentialVault& vault, const std::string& prefix,
                                 const std::string& name, const std::string& argument) {
-    bridge.add({prefix + "_get", {}, RunsOn::BridgeThread, [&vault, name](const CallArgs&) -> Result<Json> {
+    bridge.add({prefix + "_status", {}, RunsOn::BridgeThread, [&vault, name](const CallArgs&) -> Result<Json> {
                     auto value = readCredential(vault, name);
                     if (!value) return fail(value.error());
-                    return textOrNull(value.value());
+                    return Json{{"stored", value.value().has_value()}};
                 }});
     bridge.add({prefix + "_set", {{argument, ArgType::String}}, RunsOn::BridgeThread,
                 [&vault, name, argument](const CallArgs& call) -> Result<Json> {

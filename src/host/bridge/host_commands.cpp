@@ -38,8 +38,9 @@ std::string streamLinesJson(StreamKind kind, std::span<const std::string_view> l
 }
 
 void registerProcessCommands(Bridge& bridge, ProcessRunner& processes) {
+    // The program's tree is ended when the application closes.
     bridge.add({"exec", kExecArgs, RunsOn::WorkerPool, [&processes](const CallArgs& call) -> Result<Json> {
-                    auto result = processes.exec(execRequest(call));
+                    auto result = processes.exec(execRequest(call), std::nullopt, call.cancel());
                     if (!result) return fail(result.error());
                     return execResultJson(result.value());
                 }});

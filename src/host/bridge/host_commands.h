@@ -38,7 +38,8 @@ Json execResultJson(const ExecResult& result);
 // web_edit_open, web_edit_port, web_edit_ack and web_proxy_script_path.
 void registerEditCommands(Bridge& bridge, HostServices& services);
 
-// lumra_projects_base, open_path, copy_file and the six credential commands.
+// lumra_projects_base, open_path, copy_file and the credential commands
+// (status, set and clear of the token and of the key).
 void registerFileCommands(Bridge& bridge, platform::CredentialVault& credentials);
 
 // install_claude_code, detect_android_sdk and read_env.

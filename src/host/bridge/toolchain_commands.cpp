@@ -7,9 +7,12 @@ namespace lumra::host {
 
 void registerToolchainCommands(Bridge& bridge, HostServices& services) {
     auto& processes = services.processes;
-    // Installing downloads the CLI and may take minutes: never on the bridge thread.
-    bridge.add({"install_claude_code", {}, RunsOn::WorkerPool, [&processes](const CallArgs&) -> Result<Json> {
-                    auto result = install_claude_code(processes);
+    // Installing downloads the CLI and may take minutes: never on the bridge
+    // thread, and ended when the application closes.
+    bridge.add({"install_claude_code", {}, RunsOn::WorkerPool, [&processes](const CallArgs& call) -> Result<Json> {
+                    ClaudeCodeInstall install;
+                    install.cancel = call.cancel();
+                    auto result = install_claude_code(processes, install);
                     if (!result) return fail(result.error());
                     return execResultJson(result.value());
                 }});

@@ -2,12 +2,14 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
+#include "app/foundation/diagnostics.h"
 #include "host/bridge/account_host.h"
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
@@ -40,6 +42,19 @@ void prepareEnvironment(const ResourceLookups& resources) {
     const char* current = std::getenv("PATH");
     if (auto path = pathWithFolderFirst(current ? current : "", *resources.local_node_dir))
         setenv("PATH", path->c_str(), 1);
+}
+
+// How long the work still running at exit gets to end.
+constexpr auto kExitWait = std::chrono::seconds(5);
+
+// Work that outlasted the wait still uses the services, so they are not torn
+// down: the process ends here. Every write is already stored, and the
+// children were ended.
+[[noreturn]] void endLeavingWorkBehind(int code) {
+    app::diagnose("[lumra] exit: work still running after " + std::to_string(kExitWait.count()) +
+                  " s; ending without tearing down the services it uses");
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 int run(int argc, char** argv) {
@@ -122,12 +137,25 @@ int run(int argc, char** argv) {
     (void)services->editServer.start(
         [&webBridge](const nlohmann::json& note) { return webBridge.emitHostEvent("lumra-web-edit", note); });
 
+    // Exit order: nothing new starts and what runs is asked to stop, the
+    // children it may wait on are ended, and only then is the rest of the work
+    // waited for (bounded), so that it ends before the services it uses.
+    bool workEnded = true;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
-        appState->shutdown();
+        webBridge.close();
+        appState->stop();
         services->editServer.stop();
         services->processes.endAll();
+        const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+        const auto left = [deadline] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        };
+        const bool appWorkEnded = appState->waitForWork(left());
+        workEnded = webBridge.waitForCommands(left()) && appWorkEnded;
     });
-    return app.exec();
+    const int code = app.exec();
+    if (!workEnded) endLeavingWorkBehind(code);
+    return code;
 }
 
 }  // namespace

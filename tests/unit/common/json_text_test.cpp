@@ -15,4 +15,13 @@ TEST(JsonText, QuotedStringsParseBackToTheSameText) {
     }
 }
 
+TEST(JsonText, DamagedUtf8BecomesReplacementCharactersInsteadOfFailing) {
+    const nlohmann::json value = {{"path", "/home/ay\xfe\xff"}, {"lines", {"ok", "cut \xe2\x82"}}, {"ok", "ğ"}};
+    EXPECT_THROW((void)value.dump(), nlohmann::json::type_error);
+    const auto parsed = nlohmann::json::parse(jsonText(value));
+    EXPECT_EQ(parsed["path"], "/home/ay\uFFFD\uFFFD");
+    EXPECT_EQ(parsed["lines"][1], "cut \uFFFD");
+    EXPECT_EQ(parsed["ok"], "ğ");
+}
+
 }  // namespace lumra

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <stdexcept>
 
+#include "app/captured_diagnostics.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/host_commands.h"
+#include "support/temp_home.h"
 
 namespace lumra::host {
 namespace {
@@ -106,6 +110,62 @@ TEST_F(BridgeTest, AppInfoNamesTheBuild) {
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value()["identifier"], "studio.daxo.lumra");
     EXPECT_EQ(result.value()["version"], "0.8.14");
+}
+
+TEST_F(BridgeTest, ACommandThatThrowsAnswersAnErrorNamingItAndTheBridgeGoesOn) {
+    test::CapturedDiagnostics diagnostics;
+    const auto throwing = [](auto thrown) {
+        return [thrown](const CallArgs&) -> Result<Json> { throw thrown; };
+    };
+    bridge.add({"test.throwsHere", {}, RunsOn::BridgeThread, throwing(std::runtime_error("disk on fire"))});
+    bridge.add({"test.throwsInPool", {}, RunsOn::WorkerPool, throwing(std::out_of_range("no such member"))});
+    bridge.add({"test.throwsOther", {}, RunsOn::WorkerPool, throwing(42)});
+    // Strict serialisation inside a command, as a damaged string would cause it.
+    bridge.add({"test.dumpsDamagedText", {}, RunsOn::BridgeThread,
+                [](const CallArgs&) -> Result<Json> { return Json(Json("bad \xff").dump()); }});
+
+    struct Case {
+        std::string name, error;
+    };
+    const Case cases[] = {
+        {"test.throwsHere", "command test.throwsHere failed: disk on fire"},
+        {"test.throwsInPool", "command test.throwsInPool failed: no such member"},
+        {"test.throwsOther", "command test.throwsOther failed: an exception that is not a standard exception"},
+        {"test.dumpsDamagedText", "command test.dumpsDamagedText failed: "},
+    };
+    for (const auto& c : cases) {
+        const auto result = call(c.name, "");
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_TRUE(result.error().starts_with(c.error)) << result.error();
+    }
+    ASSERT_EQ(diagnostics.lines().size(), std::size(cases));
+    EXPECT_EQ(diagnostics.lines()[0], "[lumra] bridge: command test.throwsHere threw: disk on fire");
+    EXPECT_TRUE(call("app.info", "").ok());
+}
+
+TEST_F(BridgeTest, ClosingEndsTheProgramsOfRunningCallsAndRefusesNewOnes) {
+    test::TempHome home;
+    const auto started = home.path() / "started";
+    std::promise<Result<Json>> answer;
+    bridge.invoke("exec", Json{{"program", "sh"}, {"args", {"-c", "touch \"$0\"; exec sleep 30", started.string()}}}.dump(),
+                  [&](Result<Json> result) { answer.set_value(std::move(result)); });
+    for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(started));
+    const auto closing = std::chrono::steady_clock::now();
+    bridge.stop();
+    ASSERT_TRUE(bridge.waitForCommands(std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+    auto answered = answer.get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto ended = answered.get();
+    ASSERT_TRUE(ended.ok()) << ended.error();
+    EXPECT_NE(ended.value()["code"], 0);
+
+    const auto refused = call("exec", R"({"program":"true","args":[]})");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "command exec was not run: the application is closing");
+    EXPECT_TRUE(call("app.info", "").ok());  // short calls still answer while the window lasts
 }
 
 }  // namespace

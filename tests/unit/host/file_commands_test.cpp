@@ -8,6 +8,7 @@
 
 #include "host/bridge/bridge.h"
 #include "host/bridge/host_commands.h"
+#include "host/files/credential_store.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
@@ -207,30 +208,39 @@ TEST_F(FileCommandsTest, CopyFileBringsAnyReadableFileIntoAProduct) {
     EXPECT_EQ(slurp(dest), std::string("\x89PNG\0data", 9));
 }
 
-TEST_F(FileCommandsTest, CredentialsAreTrimmedAndIndependent) {
-    EXPECT_EQ(call("lumra_token_get", nullptr).value(), nullptr);
+TEST_F(FileCommandsTest, CredentialsAreTrimmedAndIndependentAndTheViewLearnsOnlyWhetherOneIsStored) {
+    const Json stored{{"stored", true}}, none{{"stored", false}};
+    EXPECT_EQ(call("lumra_token_status", nullptr).value(), none);
     EXPECT_TRUE(call("anthropic_key_clear", nullptr).value().is_null());  // nothing stored yet
     ASSERT_TRUE(call("lumra_token_set", {{"token", "  tok-123 \n"}}).ok());
     ASSERT_TRUE(call("anthropic_key_set", {{"key", "\u00a0sk-ant-1\t"}}).ok());
-    EXPECT_EQ(call("lumra_token_get", nullptr).value(), "tok-123");
-    EXPECT_EQ(call("anthropic_key_get", nullptr).value(), "sk-ant-1");
     EXPECT_EQ(slurp(credentialFolder() / "lumra.token"), "tok-123");
+    EXPECT_EQ(slurp(credentialFolder() / "anthropic.key"), "sk-ant-1");
+    EXPECT_EQ(call("lumra_token_status", nullptr).value(), stored);
+    EXPECT_EQ(call("anthropic_key_status", nullptr).value(), stored);
+    for (const auto* raw : {"lumra_token_get", "anthropic_key_get"})
+        EXPECT_EQ(call(raw, nullptr).error(), "unknown command '" + std::string(raw) + "'");
 
     ASSERT_TRUE(call("lumra_token_clear", nullptr).ok());
-    EXPECT_EQ(call("lumra_token_get", nullptr).value(), nullptr);
-    EXPECT_EQ(call("anthropic_key_get", nullptr).value(), "sk-ant-1");
+    EXPECT_FALSE(fs::exists(credentialFolder() / "lumra.token"));
+    EXPECT_EQ(call("lumra_token_status", nullptr).value(), none);
+    EXPECT_EQ(call("anthropic_key_status", nullptr).value(), stored);
 
     ASSERT_TRUE(call("anthropic_key_set", {{"key", "   \n"}}).ok());
-    EXPECT_EQ(call("anthropic_key_get", nullptr).value(), nullptr);
+    EXPECT_EQ(call("anthropic_key_status", nullptr).value(), none);
 
-    // Written by hand, or by a version that kept the value as plain text.
+    // Written by hand, or by a version that kept the value as plain text; a
+    // damaged file still counts as a stored value.
     std::ofstream(credentialFolder() / "lumra.token") << "\n plain-token \n";
-    EXPECT_EQ(call("lumra_token_get", nullptr).value(), "plain-token");
+    EXPECT_EQ(call("lumra_token_status", nullptr).value(), stored);
+    EXPECT_EQ(readCredential(vault, kLumraTokenName).value(), "plain-token");  // what the app layer reads
+    std::ofstream(credentialFolder() / "anthropic.key") << "sk-\xff\xfe";
+    EXPECT_EQ(call("anthropic_key_status", nullptr).value(), stored);
 
     const auto withNul = call("lumra_token_set", {{"token", std::string("ab\0cd", 5)}});
     ASSERT_FALSE(withNul.ok());
     EXPECT_EQ(withNul.error(), "The value contains a NUL character and cannot be stored.");
-    EXPECT_EQ(call("lumra_token_get", nullptr).value(), "plain-token");
+    EXPECT_EQ(slurp(credentialFolder() / "lumra.token"), "\n plain-token \n");
 }
 
 }  // namespace

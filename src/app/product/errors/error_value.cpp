@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_text.h"
 #include "common/utf8.h"
 
 namespace lumra::app {
@@ -18,7 +19,7 @@ ErrorValue::ErrorValue(const nlohmann::json& value) {
     } else if (value.is_object() && value.contains("message") && value["message"].is_string()) {
         text_ = toUtf8Lossy(value["message"].get_ref<const std::string&>());
     } else {
-        text_ = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text_ = jsonText(value);
     }
 }
 
