@@ -4,23 +4,9 @@
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
-import { LumraApp, waitFor } from "./lib/app.mjs";
+import { LumraApp } from "./lib/app.mjs";
 import { ModelApiFake } from "./lib/model_api.mjs";
-
-const pipelineState = (app) => app.invoke("store.snapshot", { name: "pipeline" });
-
-async function waitForStatus(app, status, limitMs = 120000) {
-  const seen = new Set();
-  return waitFor(
-    async () => {
-      const state = await pipelineState(app);
-      seen.add(state.status);
-      return state.status === status ? state : undefined;
-    },
-    `the pipeline status ${status}`,
-    limitMs,
-  );
-}
+import { launchAtIdeaScreen, pipelineState, startBuild, waitForStatus } from "./lib/pipeline.mjs";
 
 // Sends SIGTERM and waits, bounded, for the program to end by itself.
 async function terminate(app) {
@@ -45,13 +31,9 @@ describe("ending the program keeps an unfinished build", () => {
   });
 
   test("SIGTERM while the product is tested, and again while it waits to be continued", async () => {
-    app = await LumraApp.launch({ env: fake.agentEnv(), keepHome: true });
-    await app.invoke("aup.accept", {});
-    await app.invoke("pipeline.setIdea", { idea: "Bekleyen testli bir sayfa FAKE_PRODUCT_HANGTEST" });
-    await app.invoke("pipeline.startSpec", { skipSimilar: true });
-    await waitForStatus(app, "review-spec");
-    await app.invoke("pipeline.confirmBuild", { remote: false });
-    const testing = await waitForStatus(app, "testing");
+    app = await launchAtIdeaScreen(fake, { keepHome: true });
+    await startBuild(app, "Bekleyen testli bir sayfa FAKE_PRODUCT_HANGTEST");
+    const testing = await waitForStatus(app, ["testing"]);
 
     const ended = await terminate(app);
     assert.equal(ended.signal, null, "Lumra ends through its own exit, not the signal's default");
