@@ -4,17 +4,11 @@
 // sending notes that the stand-in answers.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { createServer } from "node:http";
-import path from "node:path";
-import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchChromium } from "./lib/chromium.mjs";
+import { EditDesktop } from "./lib/edit_desktop.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const desktopProgram =
-  process.env.LUMRA_EDIT_DESKTOP ?? path.resolve(here, "../../build/debug/lumra_edit_desktop");
 const project = "/home/user/LumraProjects/demo";
 
 const en = {
@@ -30,57 +24,6 @@ const en = {
   unknown: "Something went wrong on the Lumra side — send it again, or use the Lumra app to make the change.",
   offline: "Couldn't reach the Lumra app — make sure it's still open, then send again.",
 };
-
-// The desktop side: the real edit server in lumra_edit_desktop, whose notes
-// arrive here as JSON lines and are answered with "ack <id> <status>".
-class EditDesktop {
-  static async start() {
-    const desktop = new EditDesktop();
-    desktop.child = spawn(desktopProgram, [project], { stdio: ["pipe", "pipe", "inherit"] });
-    desktop.exited = new Promise((resolve) => desktop.child.once("exit", resolve));
-    const lines = createInterface({ input: desktop.child.stdout });
-    const first = new Promise((resolve, reject) => {
-      desktop.child.once("error", reject);
-      lines.once("line", (line) => resolve(JSON.parse(line)));
-    });
-    const { port, sid } = await first;
-    Object.assign(desktop, { port, sid });
-    lines.on("line", (line) => desktop.arrived(JSON.parse(line)));
-    return desktop;
-  }
-
-  events = [];
-  waiters = [];
-
-  arrived(event) {
-    const waiter = this.waiters.shift();
-    if (waiter) waiter(event);
-    else this.events.push(event);
-  }
-
-  nextEvent() {
-    if (this.events.length) return Promise.resolve(this.events.shift());
-    return Promise.race([
-      new Promise((resolve) => this.waiters.push(resolve)),
-      sleep(10000).then(() => {
-        throw new Error("no note reached the desktop");
-      }),
-    ]);
-  }
-
-  ack(id, status) {
-    this.child.stdin.write(`ack ${id} ${status}\n`);
-  }
-
-  panelUrl(query) {
-    return `http://127.0.0.1:${this.port}/overlay?${query}`;
-  }
-
-  async stop() {
-    this.child.stdin.end();
-    await this.exited;
-  }
-}
 
 // The product page of the preview: frames the panel and records what the
 // panel posts to it.
@@ -108,7 +51,7 @@ describe("edit panel page", () => {
   let desktop, productPage, browser;
 
   before(async () => {
-    desktop = await EditDesktop.start();
+    desktop = await EditDesktop.start(project);
     productPage = await startProductPage();
     browser = await launchChromium("editpanel");
   });
