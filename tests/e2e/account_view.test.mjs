@@ -8,6 +8,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "./lib/chromium.mjs";
+import { installHost } from "./lib/stand_in_host.mjs";
 import { loadComponents } from "./lib/view_components.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -44,53 +45,6 @@ const accountState = (fields = {}) => ({
   claudeUpdate: null,
   ...fields,
 });
-
-// Runs in the page before the view: the web-channel object the bridge finds.
-// `answers[name]` replaces the default answer of a call; `hold(name)` keeps
-// the next such call open until the test settles it through `held[name]`.
-function installHost(stores, knownLinks) {
-  const host = { calls: [], events: [], stores, answers: {}, held: {} };
-  let reply;
-  let hostEvent;
-  host.hold = (name) => {
-    host.answers[name] = () => new Promise((resolve, reject) => (host.held[name] = { resolve, reject }));
-  };
-  // Events share the replies' queue, so a snapshot asked for earlier never
-  // arrives after a later change, as on the real channel.
-  host.setStore = (name, state) => {
-    host.stores[name] = state;
-    setTimeout(() => hostEvent("store", JSON.stringify({ name, state })));
-  };
-  const answer = (name, args) => {
-    if (name in host.answers) return host.answers[name](args);
-    if (name === "store.snapshot") {
-      return args.name in host.stores ? host.stores[args.name] : Promise.reject(`no store ${args.name}`);
-    }
-    return name === "account.links" ? knownLinks : null;
-  };
-  window.__host = host;
-  window.qt = { webChannelTransport: {} };
-  window.QWebChannel = function (transport, ready) {
-    const bridge = {
-      invoke(callId, name, argsJson) {
-        const args = JSON.parse(argsJson);
-        host.calls.push([name, args]);
-        const settle = (ok) => (value) => setTimeout(() => reply(callId, ok, JSON.stringify(value ?? null)));
-        Promise.resolve()
-          .then(() => answer(name, args))
-          .then(settle(true), (error) => settle(false)(String(error)));
-      },
-      reply: { connect: (fn) => (reply = fn) },
-      hostEvent: { connect: (fn) => (hostEvent = fn) },
-      channelMessages: { connect: () => {} },
-    };
-    ready({ objects: { lumraBridge: bridge } });
-  };
-  const outside = document.createElement("button");
-  outside.id = "outside";
-  outside.textContent = "outside";
-  document.body.appendChild(outside);
-}
 
 const views = {
   stdin: {
@@ -135,7 +89,7 @@ after(async () => {
 // A fresh page (so every module starts anew) showing `view` over the given stores.
 async function show(view, stores = {}) {
   const page = await browser.newPage();
-  await page.evaluate(installHost, stores, links);
+  await page.evaluate(installHost, stores, { "account.links": links });
   await loadComponents(page, views);
   await page.evaluate((v) => window.__mount(v), view);
   return page;

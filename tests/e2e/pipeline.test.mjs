@@ -1,14 +1,36 @@
 // One idea carried through the whole pipeline by the real executable, the
 // real pinned Claude Code CLI and a scripted model API: typed into the idea
 // screen, specified, confirmed, built, checked with real npm, reviewed and
-// listed. Also a failing first test run that one repair fixes, and a Stop.
+// listed, then shown on its own screen. Also a failing first test run that
+// one repair fixes (in English), and a Stop.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import { ModelApiFake } from "./lib/model_api.mjs";
 import { launchAtIdeaScreen as launch, pipelineState, waitForStatus } from "./lib/pipeline.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const bundle = (lang) => JSON.parse(readFileSync(path.join(here, `../../resources/i18n/${lang}.json`), "utf8"));
+const bundles = { tr: bundle("tr"), en: bundle("en") };
+const text = (lang, key) => key.split(".").reduce((node, part) => node[part], bundles[lang]);
+const shown = (app, selector) => app.page.$eval(selector, (e) => e.textContent);
+
+// The finished product's own screen, drawn from the screen the host decided
+// (`state.productScreen`) in the interface language `lang`.
+async function assertProductScreen(app, state, lang) {
+  await app.page.waitForSelector("[data-testid=product-screen]");
+  const screen = state.productScreen;
+  assert.equal(await shown(app, "[data-testid=proof-kicker]"), text(lang, screen.proof.kicker));
+  assert.equal(await shown(app, "[data-testid=test-badge]"), text(lang, screen.testBadge.text));
+  assert.equal(await shown(app, "[data-testid=review-badge]"), text(lang, screen.reviewBadge.text));
+  assert.equal(await shown(app, "[data-testid=product-name]"), screen.header.name);
+  const tabs = await app.page.$$eval("[role=tab]", (buttons) => buttons.map((b) => b.textContent));
+  assert.deepEqual(tabs, screen.tabs.map(({ tab }) => text(lang, `build.tabs.${tab}`)));
+  assert.match(await shown(app, "[data-testid=product-cost]"), /: \$\d+\.\d{2,4}$/);
+}
 
 async function submitIdea(app, idea) {
   await app.page.click("[data-testid=idea-input]");
@@ -58,13 +80,27 @@ describe("the build pipeline with the real agent CLI", () => {
     assert.equal(projects[0].testStatus, "pass");
     assert.equal(projects[0].costUsd, done.costUsd);
 
-    await app.invoke("pipeline.reset", {});
+    // The product lands on its own screen: registered, so every tab but the
+    // status one (no backend, not published).
+    await assertProductScreen(app, done, "tr");
+    assert.equal(done.productScreen.header.name, "Kafem için bir tanıtım sayfası FAKE_PRODUCT");
+    assert.deepEqual(done.productScreen.tabs.map(({ tab }) => tab), ["product", "grow", "yours"]);
+
+    // Back to the list, and opened again from there: the same screen, now
+    // with the changes the product's folder lists.
+    await app.page.click("[data-testid=product-back]");
     const card = await app.page.waitForSelector("[data-testid=project-card]");
     assert.match(await card.evaluate((node) => node.textContent), /Kafem için bir tanıtım sayfası/);
+    await card.$eval("button", (open) => open.click());
+    await app.page.waitForSelector("[data-testid=product-changelog]");
+    await app.page.click("[data-testid=product-changelog] button");
+    assert.match(await shown(app, "[data-testid=product-changelog] ul"), /İlk sürüm/);
+    await assertProductScreen(app, await pipelineState(app), "tr");
   });
 
   test("a failing first test run is repaired once and the product passes", async () => {
     app = await launch(fake);
+    await app.invoke("preferences.setLocale", { locale: "en" });
     await app.invoke("pipeline.setIdea", { idea: "Bir sayaç sayfası FAKE_PRODUCT_FAILTEST" });
     await app.invoke("pipeline.startSpec", { skipSimilar: true });
     await waitForStatus(app, ["review-spec"]);
@@ -75,6 +111,7 @@ describe("the build pipeline with the real agent CLI", () => {
     assert.equal(done.status, "done", done.error);
     assert.ok(seen.has("healing"), [...seen].join(", "));
     assert.equal(done.testStatus, "pass");
+    await assertProductScreen(app, done, "en");
   });
 
   test("Stop during the build leaves the idea, no product and ignores the late result", async () => {

@@ -69,7 +69,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "aup") return app.usagePolicy.snapshot();
                     if (name == "session") return app.session.snapshot();
                     if (name == "projects") return app.projectList.snapshot();
-                    if (name == "pipeline") return app.pipeline.snapshot();
+                    if (name == "pipeline") return app.pipelineView.snapshot();
                     if (name == "account") return app.account.snapshot();
                     return fail("unknown store '" + name + "'");
                 }});

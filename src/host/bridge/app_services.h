@@ -12,6 +12,7 @@
 #include "app/agent/agent_runner.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
+#include "app/product/screen/pipeline_view.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "app/foundation/key_value_store.h"
@@ -50,6 +51,8 @@ struct AppServices {
     app::TeardownQueue teardownQueue;
     app::TeardownDrain teardownDrain;
     app::PipelineStore pipeline;
+    // What the view receives of the pipeline: its state and the product screen.
+    app::PipelineView pipelineView{pipeline, projects, session};
     app::AgentRunner agent;
     // The app layer's own work (cloud requests, the pipeline's runs). Declared
     // before everything that posts to it, so it is still there while they go.

@@ -77,6 +77,13 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
                     flow.setBuildQuality(quality.value());
                     return Json(nullptr);
                 }});
+    bridge.add({"pipeline.selectProductTab", {{"tab", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    auto tab = choiceArgument<app::ProductTab>(call, "tab");
+                    if (!tab) return fail(tab.error());
+                    app.pipelineView.selectTab(tab.value());
+                    return Json(nullptr);
+                }});
     simple("pipeline.dismissSimilarPrompt", {}, [&flow](const CallArgs&) { flow.dismissSimilarPrompt(); });
     simple("pipeline.cancelBuild", {}, [&flow](const CallArgs&) { flow.cancelBuild(); });
     simple("pipeline.reset", {}, [&flow](const CallArgs&) { flow.reset(); });

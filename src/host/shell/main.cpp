@@ -91,7 +91,7 @@ int run(int argc, char** argv) {
     storeEvents.watch("aup", appState->usagePolicy);
     storeEvents.watch("session", appState->session);
     storeEvents.watch("projects", appState->projectList);
-    storeEvents.watch("pipeline", appState->pipeline);
+    storeEvents.watch("pipeline", appState->pipelineView);
     storeEvents.watch("account", appState->account);
     appState->startSession(appCredentialReads(services->credentials));
     // A returning sign-in link is checked against the sign-in under way; saving

@@ -26,11 +26,13 @@ public:
     explicit StoreEvents(WebBridge& bridge);
     ~StoreEvents() override;
 
-    // `store`: anything with subscribe() and snapshot(), as every app store has.
+    // `store`: anything with subscribe() and snapshot(), as every app store and
+    // view has; what its listeners are handed is not looked at.
     template <class AppStore>
     void watch(const std::string& name, AppStore& store) {
         snapshots_[name] = [&store] { return store.snapshot(); };
-        subscriptions_.push_back(store.subscribe([pending = pending_, name](const auto&) { pending->changed(name); }));
+        subscriptions_.push_back(
+            store.subscribe([pending = pending_, name](const auto&...) { pending->changed(name); }));
     }
 
 private:

@@ -1,8 +1,9 @@
 import { useT } from "../foundation/i18n";
 import { useStore } from "../foundation/store";
+import { ProductHeader } from "../product/ProductHeader";
+import { ProductScreen } from "../product/ProductScreen";
 import { BlockedScreen } from "./BlockedScreen";
 import { BuildingScreen } from "./BuildingScreen";
-import { DoneScreen } from "./DoneScreen";
 import { ErrorScreen } from "./ErrorScreen";
 import { GatesStrip } from "./GatesStrip";
 import { IdleScreen } from "./IdleScreen";
@@ -32,7 +33,9 @@ function StatusScreen({ state }: { state: PipelineState }) {
     case "reviewing":
       return <WorkingScreen textKey="build.review.checking" stop="confirm" />;
     case "done":
-      return <DoneScreen state={state} />;
+      // Keyed by the product, so what the screen keeps for itself (an open
+      // section, a revealed path) starts afresh with another product.
+      return <ProductScreen key={state.currentProjectId ?? ""} state={state} />;
     case "error":
       return <ErrorScreen state={state} />;
     case "interrupted":
@@ -46,15 +49,20 @@ function StatusScreen({ state }: { state: PipelineState }) {
   }
 }
 
-// The build screen for the pipeline's status. Every screen after the idea
-// screen ends with the gates strip where the build's checks are under way,
-// and with the Claude Code version once it is known.
+// The build screen for the pipeline's status. An open product's header stands
+// over it (the product screen draws its own, with the tabs). Every screen after
+// the idea screen ends with the gates strip where the build's checks are under
+// way, and with the Claude Code version once it is known.
 export function PipelineScreen() {
   const t = useT();
   const state = useStore("pipeline");
+  const header = state.productScreen?.header;
 
   return (
     <div class="pipeline-screen" data-testid="pipeline-screen" data-status={state.status}>
+      {header && state.status !== "done" && (
+        <ProductHeader header={header} liveAddress={state.productScreen?.liveAddress ?? null} />
+      )}
       <StatusScreen state={state} />
       {state.gates && <GatesStrip gates={state.gates} />}
       {state.status !== "idle" && state.claudeVersion && (

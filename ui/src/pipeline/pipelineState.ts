@@ -1,3 +1,5 @@
+import type { ProductScreenState } from "../product/productScreenState";
+
 // The "pipeline" store as the host serves it: the one state of the idea-to-
 // product machine that every build screen renders. Members the screens do not
 // read yet are listed too, so the type says what the snapshot holds.
@@ -96,10 +98,15 @@ export interface PipelineState {
   changelog: string | null;
   blockedCategory: string | null;
   disclosureCategory: string | null;
+  // A change request the usage policy refused, and its area.
+  iterateBlockedCategory: string | null;
   deployStatus: string;
   deployUrl: string | null;
   // The quality gates strip, for the statuses whose screen shows it.
   gates: GateStanding[] | null;
+  // What the product screen shows, drawn from this state, the open product's
+  // record and the session.
+  productScreen: ProductScreenState | null;
 }
 
 export const pipelineDefaults: PipelineState = {
@@ -146,7 +153,9 @@ export const pipelineDefaults: PipelineState = {
   changelog: null,
   blockedCategory: null,
   disclosureCategory: null,
+  iterateBlockedCategory: null,
   deployStatus: "idle",
   deployUrl: null,
   gates: null,
+  productScreen: null,
 };

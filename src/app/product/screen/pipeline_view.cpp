@@ -1,0 +1,56 @@
+#include "app/product/screen/pipeline_view.h"
+
+#include <vector>
+
+#include "app/product/screen/product_screen.h"
+
+namespace lumra::app {
+
+PipelineView::PipelineView(PipelineStore& pipeline, ProjectRegistry& projects, SessionStore& session,
+                           std::function<std::int64_t()> now)
+    : pipeline_(pipeline),
+      projects_(projects),
+      session_(session),
+      now_(std::move(now)),
+      tab_(std::make_shared<Store<TabChoice>>()) {
+    followProduct_ = pipeline_.subscribe([tab = tab_](const PipelineState& state) {
+        if (tab->get().productId == state.currentProjectId) return;
+        tab->update([&state](TabChoice& choice) {
+            if (choice.productId != state.currentProjectId)
+                choice = TabChoice{ProductTab::Product, state.currentProjectId};
+        });
+    });
+}
+
+Subscription PipelineView::subscribe(std::function<void()> listener) {
+    auto inputs = std::make_shared<std::vector<Subscription>>();
+    inputs->push_back(pipeline_.subscribe([listener](const PipelineState&) { listener(); }));
+    inputs->push_back(projects_.subscribe([listener](const ProjectRegistryState&) { listener(); }));
+    inputs->push_back(session_.subscribe([listener](const SessionState&) { listener(); }));
+    inputs->push_back(tab_->subscribe([listener](const TabChoice&) { listener(); }));
+    return Subscription([inputs] { inputs->clear(); });
+}
+
+Json PipelineView::snapshot() const {
+    const PipelineState state = pipeline_.get();
+    std::optional<ProjectRecord> record;
+    if (state.currentProjectId) {
+        if (auto found = projects_.find(*state.currentProjectId); found.ok()) record = std::move(found.value());
+    }
+    const SessionState session = session_.get();
+    Json view = toJson(state);
+    view["productScreen"] = toJson(productScreen({.pipeline = state,
+                                                  .record = record ? &*record : nullptr,
+                                                  .session = session,
+                                                  .reports = {},
+                                                  .tab = tab_->get(),
+                                                  .nowMillis = now_()}));
+    return view;
+}
+
+void PipelineView::selectTab(ProductTab tab) {
+    const auto product = pipeline_.get().currentProjectId;
+    tab_->update([&](TabChoice& choice) { choice = TabChoice{tab, product}; });
+}
+
+}  // namespace lumra::app

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/foundation/store.h"
+#include "app/foundation/subscription.h"
+#include "app/pipeline/pipeline_state.h"
+#include "app/product/screen/product_tabs.h"
+#include "app/session/session_store.h"
+#include "app/workspace/project_registry.h"
+#include "common/clock.h"
+
+namespace lumra::app {
+
+// The "pipeline" store as the view receives it: the pipeline's snapshot and,
+// as its member "productScreen", the product screen drawn from it, the open
+// product's record and the session. A change of any of them is a change of
+// this view, so the screen always arrives together with the state it was
+// drawn from.
+class PipelineView {
+public:
+    // `now` answers the wall-clock time in milliseconds since the epoch.
+    PipelineView(PipelineStore& pipeline, ProjectRegistry& projects, SessionStore& session,
+                 std::function<std::int64_t()> now = wallClockMillis);
+    PipelineView(const PipelineView&) = delete;
+    PipelineView& operator=(const PipelineView&) = delete;
+
+    // Calls `listener` after every change of the view's inputs, never under a
+    // store's lock; snapshot() then shows the change.
+    Subscription subscribe(std::function<void()> listener);
+    Json snapshot() const;
+
+    // Shows `tab` on the screen of the product open now. Another product
+    // opening brings the screen back to the product tab.
+    void selectTab(ProductTab tab);
+
+private:
+    PipelineStore& pipeline_;
+    ProjectRegistry& projects_;
+    SessionStore& session_;
+    std::function<std::int64_t()> now_;
+    // Shared with the pipeline's listener below, which a change already on
+    // its way may still call after this object is gone.
+    std::shared_ptr<Store<TabChoice>> tab_;
+    Subscription followProduct_;
+};
+
+}  // namespace lumra::app

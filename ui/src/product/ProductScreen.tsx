@@ -1,0 +1,113 @@
+import type { ComponentChildren } from "preact";
+import { useRef } from "preact/hooks";
+import { useT } from "../foundation/i18n";
+import type { PipelineState } from "../pipeline/pipelineState";
+import { FeatureList } from "./FeatureList";
+import { ProductFooter } from "./ProductFooter";
+import { ProductHeader } from "./ProductHeader";
+import { selectTab, type ProductTab, type ProductScreenState } from "./productScreenState";
+import { ProductTabs } from "./ProductTabs";
+import { ProofLine } from "./ProofLine";
+import { ReadinessCard } from "./ReadinessCard";
+import { SpecAndChanges } from "./SpecAndChanges";
+import "./product.css";
+
+function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductTab; children: ComponentChildren }) {
+  return (
+    <div
+      class="product-panel"
+      role="tabpanel"
+      id={`product-panel-${tab}`}
+      aria-labelledby={`product-tab-${tab}`}
+      hidden={tab !== active}
+      data-testid={`product-panel-${tab}`}
+    >
+      {children}
+    </div>
+  );
+}
+
+// The panels of the tabs the product has. Sections of work still to come
+// (changes, publishing, checkups, payments, domains, phone apps, downloads,
+// the dossier) take their places here as they arrive.
+function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
+  const t = useT();
+  const has = (tab: ProductTab) => screen.tabs.some((entry) => entry.tab === tab);
+  const active = screen.activeTab;
+  return (
+    <>
+      <TabPanel tab="product" active={active}>
+        <h2 class="product-panel__heading">{t("build.done.zoneCustomize")}</h2>
+        {state.iterateBlockedCategory && (
+          <p class="product__blocked" role="note">
+            {`${t("build.blocked.body")} ${t(`build.blocked.category.${state.iterateBlockedCategory}`)}`}
+          </p>
+        )}
+        <FeatureList features={state.features} />
+        <SpecAndChanges spec={state.specForDisplay} changelog={screen.changelog} />
+      </TabPanel>
+      {has("status") && (
+        <TabPanel tab="status" active={active}>
+          <h2 class="product-panel__heading">{t("build.done.zoneStatus")}</h2>
+        </TabPanel>
+      )}
+      {has("grow") && (
+        <TabPanel tab="grow" active={active}>
+          <h2 class="product-panel__heading">{t("build.done.zoneGrow")}</h2>
+          <p class="pipeline-hint">{t("build.done.zoneGrowHint")}</p>
+        </TabPanel>
+      )}
+      <TabPanel tab="yours" active={active}>
+        <h2 class="product-panel__heading">{t("build.done.zoneYours")}</h2>
+      </TabPanel>
+    </>
+  );
+}
+
+const reducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
+
+// A finished product: whether it works, how mature it is, and its sections
+// in tabs. Every rule of what shows comes from the host with the pipeline's
+// state; the screen only lays it out.
+export function ProductScreen({ state }: { state: PipelineState }) {
+  const t = useT();
+  const top = useRef<HTMLDivElement>(null);
+  const screen = state.productScreen;
+  if (!screen) return null;
+
+  const select = (tab: ProductTab) => {
+    selectTab(tab);
+    top.current?.scrollIntoView({ behavior: reducedMotion() ? "auto" : "smooth", block: "start" });
+  };
+
+  return (
+    <section class="product" data-testid="product-screen" aria-labelledby="product-heading">
+      <div class="product__top" ref={top} />
+      {screen.header && (
+        <ProductHeader header={screen.header} liveAddress={screen.liveAddress}>
+          <ProductTabs tabs={screen.tabs} active={screen.activeTab} onSelect={select} />
+        </ProductHeader>
+      )}
+      <ProofLine screen={screen} summary={state.summary} />
+      <ReadinessCard readiness={screen.readiness} />
+      {screen.recentHeals > 0 && (
+        <p class="product__heals" data-testid="heal-proof">
+          {t("build.maintained.healProof", { count: screen.recentHeals })}
+        </p>
+      )}
+      {/* ─── Preview block: <PreviewBlock /> from ./PreviewBlock.tsx goes here. ─── */}
+      {/* The publish block follows the preview once publishing arrives. */}
+      {state.disclosureCategory && (
+        <div class="product__disclosure" role="note" data-testid="disclosure">
+          <p>{t("build.disclosure.notice")}</p>
+          <p class="pipeline-hint">{t(`build.disclosure.category.${state.disclosureCategory}`)}</p>
+        </div>
+      )}
+      {/* The investor network's invitation (screen.networkInvitation) takes its
+          place next to the panels, above them on the "yours" tab, once the
+          network's actions arrive. */}
+      <Panels state={state} screen={screen} />
+      <ProductFooter projectDir={state.projectDir} cost={screen.cost} />
+    </section>
+  );
+}
