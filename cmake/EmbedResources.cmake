@@ -118,5 +118,7 @@ std::optional<std::string_view> embeddedFile(std::string_view name);
         COMMENT "Embedding ${EMBED_NAMESPACE}"
         VERBATIM)
     target_sources(${target} PRIVATE ${source})
+    # The generated file is arrays of bytes; a precompiled header only slows it.
+    set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_include_directories(${target} PUBLIC ${out_dir}/include)
 endfunction()

@@ -40,4 +40,7 @@ function(lumra_embed_view target)
         PREFIX /ui
         BASE ${LUMRA_UI_DIST}
         FILES ${LUMRA_UI_OUTPUTS})
+    # The generated file is one big array; a precompiled header only slows it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/.rcc/qrc_lumra_view.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up, builds Lumra and starts it.
+# Sets everything up, builds Lumra (the program alone, not the tests) and
+# starts it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh" release
+"$root/tools/setup.sh" release lumra
 # Chromium's sandbox refuses to run as root.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs everything Lumra needs to build, run and test on Debian, then builds
-# it. Safe to run again: only what is missing is installed.
-# Usage: tools/setup.sh [debug|release]   (default: release)
+# it: everything, or only the given target and what it needs. Safe to run
+# again: only what is missing is installed.
+# Usage: tools/setup.sh [debug|release] [target]   (default: release, everything)
 set -euo pipefail
 
 preset="${1:-release}"
+target="${2:-}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
@@ -13,8 +15,9 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev libgtest-dev libgmock-dev
   libsecret-1-dev libcpp-httplib-dev libsqlite3-dev libcurl4-openssl-dev libutf8proc-dev
   libpcre2-dev sqlite3
-  clang libclang-rt-14-dev chromium
+  clang libclang-rt-14-dev lld chromium
   xvfb xauth fonts-dejavu-core procps
+  dbus gnome-keyring
 )
 
 sudo_if_needed() {
@@ -50,4 +53,4 @@ fi
 
 cd "$root"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+cmake --build --preset "$preset" ${target:+--target "$target"}

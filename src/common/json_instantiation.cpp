@@ -1,0 +1,3 @@
+#include "common/json_instantiation.h"
+
+template class nlohmann::basic_json<>;
