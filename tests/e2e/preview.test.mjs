@@ -31,7 +31,9 @@ function prepareHome(home) {
   seedState(home, {
     "lumra.aup": { acceptedVersion: "2026-06-04" },
     "lumra.projects": {
-      projects: [{ id: "vite-product", idea: "Kafe menü sitesi", projectDir: product, createdAt: Date.UTC(2026, 9, 14) }],
+      projects: [
+        { id: "vite-product", idea: "Kafe menü sitesi", projectDir: product, createdAt: Date.UTC(2026, 9, 14) },
+      ],
     },
   });
   const bin = path.join(home, "fake-bin");
@@ -91,7 +93,7 @@ describe("a Vite product's preview", () => {
   const milestones = async () =>
     (await app.page.evaluate(() => window.__statuses.splice(0))).filter((status) => status !== "starting");
 
-  test("the first start installs the dependencies, then runs behind the edit proxy and opens in the browser", async () => {
+  test("the first start installs the dependencies, then runs behind the proxy and opens in the browser", async () => {
     const { page } = app;
     await page.waitForSelector("[data-testid=project-card] .project-card__open");
     await page.click("[data-testid=project-card] .project-card__open");
@@ -157,9 +159,14 @@ describe("a Vite product's preview", () => {
     assert.match(note.note, /<h1> #title/);
     assert.match(note.note, /Başlığı büyüt/);
     await app.invoke("web_edit_ack", { id: note.id, status: "accepted" });
-    await frame.waitForFunction((sent) => document.getElementById("s").textContent === sent, { timeout: 10000 }, panelTexts.res.accepted);
+    await frame.waitForFunction(
+      (sent) => document.getElementById("s").textContent === sent,
+      { timeout: 10000 },
+      panelTexts.res.accepted,
+    );
 
-    await waitFor(async () => [...sockets.values()].some((socket) => socket.status === 101), "the hot-reload socket", 15000);
+    const upgraded = async () => [...sockets.values()].some((socket) => socket.status === 101);
+    await waitFor(upgraded, "the hot-reload socket", 15000);
     writeFileSync(path.join(product, "src/greeting.js"), 'export const greeting = "Afiyet olsun";\n');
     await page.waitForFunction(() => document.getElementById("greeting").textContent === "Afiyet olsun", {
       timeout: 15000,

@@ -183,11 +183,18 @@ describe("product screen", () => {
       ["idle", {}, texts.start, "preview-start", "preview.start"],
       ["installing", { previewStartedAt: startedAt }, texts.installing + texts.stop, "preview-stop", "preview.stop"],
       ["starting", { previewStartedAt: startedAt }, texts.starting + texts.stop, "preview-stop", "preview.stop"],
-      ["running", { previewUrl: address }, texts.running + address + texts.open + texts.stop, "preview-open", "preview.openInBrowser"],
+      [
+        "running",
+        { previewUrl: address },
+        texts.running + address + texts.open + texts.stop,
+        "preview-open",
+        "preview.openInBrowser",
+      ],
       ["error", { previewStartedAt: startedAt }, texts.error + texts.start, "preview-start", "preview.start"],
     ];
     for (const [status, fields, text, button, call] of cases) {
-      const page = await show({ ...pipeline, previewStatus: status, previewUrl: null, previewStartedAt: null, ...fields });
+      const state = { ...pipeline, previewStatus: status, previewUrl: null, previewStartedAt: null, ...fields };
+      const page = await show(state);
       const { elapsed, ...shown } = await page.$eval("[data-testid=preview-block]", (b) => ({
         status: b.dataset.previewStatus,
         text: [...b.childNodes].map((n) => n.textContent).join("").replace(/\d\d:\d\d/, ""),

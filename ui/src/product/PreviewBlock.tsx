@@ -64,7 +64,12 @@ export function PreviewBlock({ state }: { state: PipelineState }) {
         </p>
       )}
       <div class="pipeline-actions">
-        <button type="button" class="button button--primary" data-testid="preview-start" onClick={() => void preview.start()}>
+        <button
+          type="button"
+          class="button button--primary"
+          data-testid="preview-start"
+          onClick={() => void preview.start()}
+        >
           {t("build.preview.start")}
         </button>
       </div>
