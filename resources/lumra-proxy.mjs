@@ -723,6 +723,20 @@ server.on("connect", (_request, socket) => {
   refuseSocket(socket, 405, "CONNECT is not served");
 });
 
+// A request the parser refuses (headers too large, a malformed request line)
+// gets its answer and a graceful close. What the browser is still sending is
+// read and dropped for a moment: closing with unread data would reset the
+// connection and lose the answer on the way.
+const REFUSED_DRAIN_MS = 2000;
+server.on("clientError", (error, socket) => {
+  if (!socket.writable || error.code === "ECONNRESET") return socket.destroy();
+  socket.on("error", () => socket.destroy());
+  const tooLarge = error.code === "HPE_HEADER_OVERFLOW";
+  refuseSocket(socket, tooLarge ? 431 : 400, tooLarge ? "request headers too large" : "bad request");
+  socket.on("data", () => {});
+  setTimeout(() => socket.destroy(), REFUSED_DRAIN_MS).unref();
+});
+
 server.on("error", (error) => {
   process.stderr.write(`lumra-proxy: cannot listen: ${error.message}\n`);
   process.exit(1);

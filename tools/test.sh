@@ -20,8 +20,21 @@ unit_failed=$(grep -oE 'failures="[0-9]+"' "$results/unit.xml" | head -1 | grep 
 passed=$((passed + unit_total - unit_failed))
 failed=$((failed + unit_failed))
 
+# The npm packages of the end-to-end Vite product, in a cache of the
+# project's own: the test installs them from there with npm offline.
+npm_cache="$root/build/npm-cache"
+vite_product="$root/tests/e2e/fixtures/vite-product"
+if [ ! -f "$npm_cache/.filled" ] || [ "$vite_product/package-lock.json" -nt "$npm_cache/.filled" ]; then
+  fill=$(mktemp -d)
+  cp "$vite_product/package.json" "$vite_product/package-lock.json" "$fill/"
+  (cd "$fill" && npm ci --cache "$npm_cache" --ignore-scripts --no-audit --no-fund --loglevel=error) &&
+    touch "$npm_cache/.filled"
+  rm -rf "$fill"
+fi
+
 echo "== End-to-end tests"
-(cd "$root/tests/e2e" && LUMRA_EXECUTABLE="$root/build/debug/lumra" LUMRA_MODEL_API_FAKE="$root/build/debug/lumra_model_api_fake" node --test --test-concurrency=1 \
+(cd "$root/tests/e2e" && LUMRA_EXECUTABLE="$root/build/debug/lumra" LUMRA_MODEL_API_FAKE="$root/build/debug/lumra_model_api_fake" \
+  LUMRA_NPM_CACHE="$npm_cache" node --test --test-concurrency=1 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$results/e2e.tap" ./*.test.mjs)
 e2e_pass=$(grep -E '^# pass ' "$results/e2e.tap" | grep -oE '[0-9]+' || echo 0)

@@ -15,7 +15,7 @@ import zlib from "node:zlib";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchChromium } from "./lib/chromium.mjs";
 import { EditDesktop } from "./lib/edit_desktop.mjs";
-import { runProxy, startProxy } from "./lib/edit_proxy.mjs";
+import { hoverUntilOutlined, outlineShown, runProxy, startProxy } from "./lib/edit_proxy.mjs";
 
 const TAG = '<script src="/__lumra/overlay.js" defer></script>';
 const sha = (bytes) => createHash("sha256").update(bytes).digest("hex");
@@ -613,22 +613,6 @@ describe("edit proxy overlay in the browser", () => {
     const frame = await framed;
     await frame.waitForSelector("#send");
     return { page, frame };
-  }
-
-  const outlineShown = (page) =>
-    page.evaluate(() => !document.querySelector("lumra-overlay").shadowRoot.querySelector(".outline").hidden);
-
-  // Moves the pointer over `selector` until the overlay outlines it (the
-  // panel's message that turns picking on arrives on its own time).
-  async function hoverUntilOutlined(page, selector) {
-    const box = await (await page.$(selector)).boundingBox();
-    const end = Date.now() + 5000;
-    for (let i = 0; Date.now() < end; i++) {
-      await page.mouse.move(box.x + box.width / 2 + (i % 2), box.y + box.height / 2);
-      if (await outlineShown(page)) return;
-      await sleep(50);
-    }
-    throw new Error(`${selector} was never outlined`);
   }
 
   const markCount = (frame) => frame.$$eval(".mark", (marks) => marks.length);

@@ -1,7 +1,7 @@
 // The product screen mounted alone in a headless chromium against a stand-in
 // host that serves the pipeline store with its "productScreen" member, as
-// the host decides it: the tab bar's keyboard rules and the footer's folder
-// link. No Lumra executable is needed.
+// the host decides it: the tab bar's keyboard rules, the footer's folder
+// link and the preview block's states. No Lumra executable is needed.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -173,5 +173,40 @@ describe("product screen", () => {
     const shown = await page.waitForSelector("[data-testid=product-folder-path]");
     assert.equal(await shown.evaluate((e) => e.textContent), folder);
     assert.equal(await page.$("[data-testid=open-product-folder]"), null);
+  });
+  test("the preview block shows each state of the preview with its action", async () => {
+    const texts = en.build.preview;
+    const address = "http://127.0.0.1:40123";
+    const startedAt = Date.now() - 65000;
+    // status, fields, the block's text without its timer, the button pressed and the call it makes
+    const cases = [
+      ["idle", {}, texts.start, "preview-start", "preview.start"],
+      ["installing", { previewStartedAt: startedAt }, texts.installing + texts.stop, "preview-stop", "preview.stop"],
+      ["starting", { previewStartedAt: startedAt }, texts.starting + texts.stop, "preview-stop", "preview.stop"],
+      [
+        "running",
+        { previewUrl: address },
+        texts.running + address + texts.open + texts.stop,
+        "preview-open",
+        "preview.openInBrowser",
+      ],
+      ["error", { previewStartedAt: startedAt }, texts.error + texts.start, "preview-start", "preview.start"],
+    ];
+    for (const [status, fields, text, button, call] of cases) {
+      const state = { ...pipeline, previewStatus: status, previewUrl: null, previewStartedAt: null, ...fields };
+      const page = await show(state);
+      const { elapsed, ...shown } = await page.$eval("[data-testid=preview-block]", (b) => ({
+        status: b.dataset.previewStatus,
+        text: [...b.childNodes].map((n) => n.textContent).join("").replace(/\d\d:\d\d/, ""),
+        elapsed: b.querySelector("[data-testid=preview-elapsed]")?.textContent ?? null,
+      }));
+      const ticking = status === "installing" || status === "starting";
+      assert.deepEqual(shown, { status, text }, status);
+      if (ticking) assert.match(elapsed, /^01:0[5-7]$/, status);
+      else assert.equal(elapsed, null, status);
+      await page.click(`[data-testid=${button}]`);
+      await page.waitForFunction((n) => window.__host.calls.some(([name]) => name === n), {}, call);
+      await page.close();
+    }
   });
 });

@@ -41,11 +41,7 @@ PipelineState stateOf(const ProjectRecord& record) {
 }  // namespace
 
 void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, const BackgroundRunner& background) {
-    pipeline.update([&](PipelineState& state) {
-        const auto run = state.runId + 1;
-        state = stateOf(record);
-        state.runId = run;
-    });
+    pipeline.update([&](PipelineState& state) { replacePipelineState(state, stateOf(record)); });
     background([&pipeline, id = record.id, folder = record.projectDir] {
         const std::string spec = readProductSpec(folder);
         const std::string changelog = readChangelog(folder);

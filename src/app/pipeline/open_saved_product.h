@@ -7,10 +7,11 @@
 namespace lumra::app {
 
 // Loads a saved product into the pipeline as a finished one: the pipeline is
-// reset and takes the record's members. The product's specification and
-// changelog are then read again from its folder in the background; the spec
-// file, when it has text, replaces the stored spec and features, but only if
-// that product is still the open one by then.
+// reset (which ends the earlier product's preview) and takes the record's
+// members. The product's specification and changelog are then read again
+// from its folder in the background; the spec file, when it has text,
+// replaces the stored spec and features, but only if that product is still
+// the open one by then.
 void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, const BackgroundRunner& background);
 
 }  // namespace lumra::app

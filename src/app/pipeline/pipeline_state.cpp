@@ -18,11 +18,16 @@ Json toJson(const BuildLogEntry& entry) {
 
 }  // namespace
 
+void replacePipelineState(PipelineState& state, PipelineState next) {
+    next.runId = state.runId + 1;
+    next.previewGeneration = state.previewGeneration + 1;
+    state = std::move(next);
+}
+
 void resetPipelineState(PipelineState& state, bool keepIdea) {
     PipelineState fresh;
-    fresh.runId = state.runId + 1;
     if (keepIdea) fresh.idea = std::move(state.idea);
-    state = std::move(fresh);
+    replacePipelineState(state, std::move(fresh));
 }
 
 std::string buildModelOf(const PipelineState& state) {
@@ -118,6 +123,11 @@ Json toJson(const PipelineState& state) {
         {"iterateBlockedCategory", orNull(state.iterateBlockedCategory)},
         {"deployStatus", enumName(state.deployStatus)},
         {"deployUrl", orNull(state.deployUrl)},
+        {"previewStatus", enumName(state.previewStatus)},
+        {"previewUrl", orNull(state.previewUrl)},
+        {"previewHasEditor", state.previewHasEditor},
+        {"previewPid", orNull(state.previewPid)},
+        {"previewStartedAt", orNull(state.previewStartedAt)},
         {"gates", std::move(gates)},
     };
 }

@@ -61,6 +61,10 @@ enum class BuildQuality { Standard, Best };
 
 enum class DeployStatus { Idle, Building, Uploading, Done, Error };
 
+// The product's local preview: its development server, with the edit proxy
+// in front of it where that could be started.
+enum class PreviewStatus { Idle, Installing, Starting, Running, Error };
+
 // The finished build run: the agent's answer and what the build passes cost.
 struct ScaffoldResult {
     std::string text;
@@ -131,6 +135,20 @@ struct PipelineState {
     // Publishing.
     DeployStatus deployStatus = DeployStatus::Idle;
     std::optional<std::string> deployUrl;
+    // The local preview. The address is the edit proxy's when it runs (then
+    // the page carries the edit panel), else the development server's.
+    PreviewStatus previewStatus = PreviewStatus::Idle;
+    std::optional<std::string> previewUrl;
+    bool previewHasEditor = false;
+    std::optional<int> previewPid;  // the development server
+    // When the preview's start began (milliseconds since the epoch), for the
+    // time shown while it installs and starts; none while it is idle.
+    std::optional<std::int64_t> previewStartedAt;
+    // The preview start the fields belong to: every start and Stop, and every
+    // new state of the pipeline (a reset, a product opened), takes the next
+    // number, and a start that finds another number has been superseded.
+    // Not for the view.
+    std::uint64_t previewGeneration = 0;
     // The run the state belongs to: every new run (an idea submitted, a build
     // confirmed, Stop, a reset, a product opened) takes the next number, and
     // a run that finds another number has been superseded. Not for the view.
@@ -146,8 +164,12 @@ std::string buildModelOf(const PipelineState& state);
 // Statuses during which no new specification, build or change may start.
 bool isBusyStatus(PipelineStatus status);
 
-// Back to the defaults, the idea kept if asked; the run number moves on, so
-// whatever was running is superseded.
+// Puts `next` in the place of the state. The run number and the preview's
+// generation move on, so whatever was running is superseded and the preview
+// that belonged to the earlier state ends.
+void replacePipelineState(PipelineState& state, PipelineState next);
+
+// Back to the defaults, the idea kept if asked; see replacePipelineState.
 void resetPipelineState(PipelineState& state, bool keepIdea);
 
 using PipelineStore = Store<PipelineState>;
@@ -197,6 +219,16 @@ struct EnumNames<app::DeployStatus> {
         {app::DeployStatus::Uploading, "uploading"},
         {app::DeployStatus::Done, "done"},
         {app::DeployStatus::Error, "error"}}};
+};
+
+template <>
+struct EnumNames<app::PreviewStatus> {
+    static constexpr std::array<std::pair<app::PreviewStatus, std::string_view>, 5> table{{
+        {app::PreviewStatus::Idle, "idle"},
+        {app::PreviewStatus::Installing, "installing"},
+        {app::PreviewStatus::Starting, "starting"},
+        {app::PreviewStatus::Running, "running"},
+        {app::PreviewStatus::Error, "error"}}};
 };
 
 }  // namespace lumra

@@ -11,7 +11,8 @@
 namespace lumra::host {
 
 AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService,
-                         app::HostProcesses processes, app::AccountHost accountHost, app::ClaudeCodeInstaller installer)
+                         app::HostProcesses processes, app::AccountHost accountHost, app::ClaudeCodeInstaller installer,
+                         app::PreviewHost previewHost)
     : database(std::move(db)),
       preferences(*database),
       usagePolicy(*database),
@@ -25,11 +26,15 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                          [this](std::function<void()> work) { background.post(std::move(work)); }}),
       claudeSetup(account, std::move(installer), [processes] { return app::detectClaudeCode(processes); },
                   [] { return wallClockMillis(); }),
-      flow(app::PipelineServices{pipeline, projects, session, cloud, http, *database, agent, std::move(processes),
+      flow(app::PipelineServices{pipeline, projects, session, cloud, http, *database, agent, processes,
                                  [this] { return preferences.get().locale; },
                                  [this] { return preferences.get().telemetryConsent; },
                                  [this](std::function<void()> work) { background.post(std::move(work)); },
-                                 [] { return wallClockMillis(); }}) {
+                                 [] { return wallClockMillis(); }}),
+      preview(app::PreviewServices{pipeline, std::move(processes), std::move(previewHost),
+                                   [this] { return preferences.get().locale; },
+                                   [this](std::function<void()> work) { background.post(std::move(work)); },
+                                   [] { return wallClockMillis(); }}) {
     // A build the program was closed during is offered again.
     const app::ResumeSnapshot snapshot(*database);
     pipeline.update([&snapshot](app::PipelineState& state) { state = app::initialPipelineState(snapshot); });
@@ -52,6 +57,7 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
 void AppServices::stop() {
     background.stop();
     flow.shutdown();
+    preview.shutdown();
     drainOnSignIn.reset();
     accountActions.stopWatching();
     claudeSetup.cancelInstall();
@@ -140,6 +146,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     return Json(nullptr);
                 }});
     registerPipelineCommands(bridge, app);
+    registerPreviewCommands(bridge, app);
     registerAccountCommands(bridge, app);
 }
 

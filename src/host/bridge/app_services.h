@@ -13,6 +13,7 @@
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
 #include "app/product/screen/pipeline_view.h"
+#include "app/product/preview/preview_runner.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "app/foundation/key_value_store.h"
@@ -35,9 +36,10 @@ namespace lumra::host {
 struct AppServices {
     // `processes` runs the agent and the other programs of product work;
     // `accountHost` and `installer` are the vault, the browser and the
-    // Claude Code installer the account works with.
+    // Claude Code installer the account works with; `previewHost` the edit
+    // server and the browser of the product's preview.
     AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudService cloudService, app::HostProcesses processes,
-                app::AccountHost accountHost, app::ClaudeCodeInstaller installer);
+                app::AccountHost accountHost, app::ClaudeCodeInstaller installer, app::PreviewHost previewHost);
 
     std::unique_ptr<app::KeyValueStore> database;
     app::PreferencesStore preferences;
@@ -67,8 +69,10 @@ struct AppServices {
     // Lets the user pick image files; the shell sets it to its native dialog.
     // Called on a worker thread.
     std::function<std::vector<std::string>(const std::string& kind)> pickImages;
-    // The build pipeline's actions; built last, from everything above.
+    // The build pipeline's actions; built from everything above.
     app::PipelineFlow flow;
+    // The product's local preview.
+    app::PreviewRunner preview;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -82,7 +86,7 @@ struct AppServices {
 
     // When the application closes, first: nothing new starts (drains on
     // sign-in, pool tasks), and what runs is asked to stop: requests under
-    // way, the installation, the pipeline's run. Does not wait.
+    // way, the installation, the pipeline's run, the preview. Does not wait.
     void stop();
     // Then, once the children the work waits on have been ended: waits at
     // most `limit` for the background work to end; false when some still

@@ -32,6 +32,10 @@ void registerAccountCommands(Bridge& bridge, AppServices& app);
 // catalogue, the connection test); part of registerAppCommands.
 void registerPipelineCommands(Bridge& bridge, AppServices& app);
 
+// The product's preview: start, stop and opening it in the browser
+// ("preview.start", ...); part of registerAppCommands.
+void registerPreviewCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

@@ -13,6 +13,7 @@
 #include "host/bridge/account_host.h"
 #include "host/bridge/app_services.h"
 #include "host/bridge/host_commands.h"
+#include "host/bridge/preview_host.h"
 #include "host/process/app_processes.h"
 #include "host/process/leftover_children.h"
 #include "host/shell/asset_scheme.h"
@@ -79,7 +80,8 @@ int run(int argc, char** argv) {
     auto appState = std::make_unique<AppServices>(app::openAppDatabase(config::kIdentifier), std::move(cloud).value(),
                                                   appProcesses(services->processes),
                                                   appAccountHost(services->credentials),
-                                                  appClaudeCodeInstaller(services->processes));
+                                                  appClaudeCodeInstaller(services->processes),
+                                                  appPreviewHost(services->editServer, services->resources));
     appState->initialiseLanguage(QLocale::system().name().toStdString());
 
     WebBridge webBridge;

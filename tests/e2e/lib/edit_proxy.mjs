@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { setTimeout as sleep } from "node:timers/promises";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const executable = process.env.LUMRA_EXECUTABLE ?? path.resolve(here, "../../../build/debug/lumra");
@@ -76,4 +77,21 @@ export async function runProxy(args, limitMs = 10000) {
   const { code, signal } = await exited;
   clearTimeout(timer);
   return { code, signal, stdout, stderr: output.stderr };
+}
+
+// Whether the overlay in a page shown through the proxy outlines an element.
+export const outlineShown = (page) =>
+  page.evaluate(() => !document.querySelector("lumra-overlay").shadowRoot.querySelector(".outline").hidden);
+
+// Moves the pointer over `selector` until the overlay outlines it (the
+// panel's message that turns picking on arrives on its own time).
+export async function hoverUntilOutlined(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  const end = Date.now() + 5000;
+  for (let i = 0; Date.now() < end; i++) {
+    await page.mouse.move(box.x + box.width / 2 + (i % 2), box.y + box.height / 2);
+    if (await outlineShown(page)) return;
+    await sleep(50);
+  }
+  throw new Error(`${selector} was never outlined`);
 }

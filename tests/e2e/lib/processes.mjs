@@ -60,3 +60,30 @@ export function pidIn(file) {
     return undefined;
   }
 }
+
+// The running processes below `pid` (its children, theirs and so on), each
+// as { pid, command } with the command line's arguments joined by spaces.
+export function descendantsOf(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      const command = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").join(" ").trim();
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push({ pid: Number(entry), command });
+    } catch {
+      continue; // ended while it was being read
+    }
+  }
+  const found = [];
+  for (let queue = [pid]; queue.length; ) {
+    for (const child of children.get(queue.shift()) ?? []) {
+      if (!running(child.pid)) continue;
+      found.push(child);
+      queue.push(child.pid);
+    }
+  }
+  return found;
+}

@@ -23,6 +23,7 @@ export type PipelineStatus =
 export type ProjectType = "web" | "mobile" | "game" | "site";
 export type BuildQuality = "standard" | "best";
 export type Feasibility = "full" | "partial" | "no";
+export type PreviewStatus = "idle" | "installing" | "starting" | "running" | "error";
 
 export interface SimilarPrompt {
   id: string;
@@ -102,6 +103,13 @@ export interface PipelineState {
   iterateBlockedCategory: string | null;
   deployStatus: string;
   deployUrl: string | null;
+  // The local preview: the address is the edit proxy's when previewHasEditor.
+  previewStatus: PreviewStatus;
+  previewUrl: string | null;
+  previewHasEditor: boolean;
+  previewPid: number | null;
+  // When the preview's start began, milliseconds since the epoch.
+  previewStartedAt: number | null;
   // The quality gates strip, for the statuses whose screen shows it.
   gates: GateStanding[] | null;
   // What the product screen shows, drawn from this state, the open product's
@@ -156,6 +164,11 @@ export const pipelineDefaults: PipelineState = {
   iterateBlockedCategory: null,
   deployStatus: "idle",
   deployUrl: null,
+  previewStatus: "idle",
+  previewUrl: null,
+  previewHasEditor: false,
+  previewPid: null,
+  previewStartedAt: null,
   gates: null,
   productScreen: null,
 };

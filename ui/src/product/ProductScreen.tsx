@@ -3,6 +3,7 @@ import { useRef } from "preact/hooks";
 import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
 import { FeatureList } from "./FeatureList";
+import { PreviewBlock } from "./PreviewBlock";
 import { ProductFooter } from "./ProductFooter";
 import { ProductHeader } from "./ProductHeader";
 import { selectTab, type ProductTab, type ProductScreenState } from "./productScreenState";
@@ -95,7 +96,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
           {t("build.maintained.healProof", { count: screen.recentHeals })}
         </p>
       )}
-      {/* ─── Preview block: <PreviewBlock /> from ./PreviewBlock.tsx goes here. ─── */}
+      <PreviewBlock state={state} />
       {/* The publish block follows the preview once publishing arrives. */}
       {state.disclosureCategory && (
         <div class="product__disclosure" role="note" data-testid="disclosure">

@@ -1,0 +1,204 @@
+// A real Vite product previewed through the real executable: opened from the
+// home list, it installs its dependencies (offline, from the project's own
+// npm cache), runs behind the edit proxy, opens in the browser through the
+// desktop's opener, hands a marked note from the page to the desktop, takes
+// a source change over the proxy's hot-reload socket, and Stop leaves none of
+// its processes running.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { chmodSync, cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { LumraApp, waitFor } from "./lib/app.mjs";
+import { launchChromium } from "./lib/chromium.mjs";
+import { hoverUntilOutlined } from "./lib/edit_proxy.mjs";
+import { descendantsOf, stillRunningAfter } from "./lib/processes.mjs";
+import { seedState } from "./lib/state_db.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const readJson = (file) => JSON.parse(readFileSync(path.join(here, "../..", file), "utf8"));
+const texts = readJson("resources/i18n/tr.json").build.preview;
+const panelTexts = readJson("resources/editpanel/tr.json");
+const fixture = path.join(here, "fixtures/vite-product");
+// tools/test.sh fills this cache from the fixture's lockfile.
+const npmCache = process.env.LUMRA_NPM_CACHE ?? path.resolve(here, "../../build/npm-cache");
+
+// The product, copied in and registered, and an opener that records the
+// address it was given (written whole, so it is read only once complete).
+function prepareHome(home) {
+  const product = path.join(home, "LumraProjects", "vite-product");
+  cpSync(fixture, product, { recursive: true, filter: (source) => !source.includes("node_modules") });
+  seedState(home, {
+    "lumra.aup": { acceptedVersion: "2026-06-04" },
+    "lumra.projects": {
+      projects: [
+        { id: "vite-product", idea: "Kafe menü sitesi", projectDir: product, createdAt: Date.UTC(2026, 9, 14) },
+      ],
+    },
+  });
+  const bin = path.join(home, "fake-bin");
+  mkdirSync(bin, { recursive: true });
+  writeFileSync(
+    path.join(bin, "xdg-open"),
+    `#!/bin/sh\nprintf '%s\\n' "$1" > "${home}/opened.tmp" && mv "${home}/opened.tmp" "${home}/opened.txt"\n`,
+  );
+  chmodSync(path.join(bin, "xdg-open"), 0o755);
+  return {
+    PATH: `${bin}:${process.env.PATH}`,
+    npm_config_cache: npmCache,
+    npm_config_offline: "true",
+    npm_config_audit: "false",
+    npm_config_fund: "false",
+    npm_config_update_notifier: "false",
+  };
+}
+
+describe("a Vite product's preview", () => {
+  let app;
+  let browser;
+  let product;
+
+  before(async () => {
+    assert.ok(existsSync(path.join(npmCache, ".filled")), `no filled npm cache at ${npmCache}: run tools/test.sh once`);
+    app = await LumraApp.launch({
+      prepare: (home) => {
+        product = path.join(home, "LumraProjects", "vite-product");
+        return prepareHome(home);
+      },
+    });
+    // Every preview status the view is sent, in order, and every note the
+    // edit server hands to the desktop.
+    await app.page.evaluate(() => {
+      window.__statuses = [];
+      window.__notes = [];
+      window.__lumra.on("store", ({ name, state }) => {
+        if (name === "pipeline" && window.__statuses.at(-1) !== state.previewStatus) {
+          window.__statuses.push(state.previewStatus);
+        }
+      });
+      window.__lumra.on("lumra-web-edit", (note) => window.__notes.push(note));
+    });
+    browser = await launchChromium("preview");
+  });
+
+  after(async () => {
+    await browser?.close();
+    await app?.dispose();
+  });
+
+  const pipeline = () => app.invoke("store.snapshot", { name: "pipeline" });
+
+  // The statuses sent since the last call that matter here: snapshots are
+  // coalesced, so a short "starting" may never reach the view.
+  const milestones = async () =>
+    (await app.page.evaluate(() => window.__statuses.splice(0))).filter((status) => status !== "starting");
+
+  test("the first start installs the dependencies, then runs behind the proxy and opens in the browser", async () => {
+    const { page } = app;
+    await page.waitForSelector("[data-testid=project-card] .project-card__open");
+    await page.click("[data-testid=project-card] .project-card__open");
+    await page.waitForSelector("[data-testid=preview-start]");
+    assert.equal(await page.$eval("[data-testid=preview-start]", (button) => button.textContent), texts.start);
+
+    await milestones();
+    await page.click("[data-testid=preview-start]");
+    await page.waitForSelector("[data-preview-status=installing] [data-testid=preview-elapsed]", { timeout: 30000 });
+    const installing = await page.$eval("[data-testid=preview-block]", (block) => block.textContent);
+    assert.ok(installing.includes(texts.installing), installing);
+    await page.waitForSelector("[data-preview-status=running]", { timeout: 120000 });
+    assert.deepEqual(await milestones(), ["installing", "running"]);
+    assert.ok(existsSync(path.join(product, "node_modules/.package-lock.json")));
+
+    const state = await pipeline();
+    assert.equal(state.previewHasEditor, true);
+    assert.match(state.previewUrl, /^http:\/\/127\.0\.0\.1:\d+$/);
+    assert.equal(await page.$eval("[data-testid=preview-address]", (line) => line.textContent), state.previewUrl);
+
+    await page.click("[data-testid=preview-open]");
+    const opened = path.join(app.home, "opened.txt");
+    await waitFor(async () => existsSync(opened), "the opener");
+    assert.equal(readFileSync(opened, "utf8").trim(), state.previewUrl);
+  });
+
+  test("the page carries the edit panel, whose note reaches the desktop, and hot updates over the proxy", async () => {
+    const { previewUrl } = await pipeline();
+    const proxyPort = new URL(previewUrl).port;
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1200, height: 800 });
+    // The page's WebSockets: the hot-reload client falls back to the server's
+    // own port when the proxy's does not carry it, so the port is checked.
+    const sockets = new Map();
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    cdp.on("Network.webSocketCreated", ({ requestId, url }) => sockets.set(requestId, { url }));
+    cdp.on("Network.webSocketHandshakeResponseReceived", ({ requestId, response }) => {
+      if (sockets.has(requestId)) sockets.get(requestId).status = response.status;
+    });
+
+    const framed = page.waitForFrame((frame) => frame.url().includes("/overlay?"), { timeout: 15000 });
+    await page.goto(previewUrl);
+    await page.waitForFunction(() => document.getElementById("greeting").textContent === "Hoş geldiniz", {
+      timeout: 15000,
+    });
+    const frame = await framed;
+    assert.match(frame.url(), /^http:\/\/127\.0\.0\.1:\d+\/overlay\?lang=tr&s=[0-9a-f]{48}$/);
+    await frame.waitForSelector("#send");
+
+    await frame.click("#mk");
+    await hoverUntilOutlined(page, "#title");
+    await page.click("#title");
+    await frame.waitForFunction(() => document.querySelectorAll(".mark").length === 1, { timeout: 5000 });
+    await (await frame.$(".mark textarea")).type("Başlığı büyüt");
+    await frame.click("#send");
+    const [note] = await waitFor(
+      async () => app.page.evaluate(() => (window.__notes.length ? window.__notes : undefined)),
+      "the note at the desktop",
+      15000,
+    );
+    assert.equal(note.project, product);
+    assert.match(note.note, /<h1> #title/);
+    assert.match(note.note, /Başlığı büyüt/);
+    await app.invoke("web_edit_ack", { id: note.id, status: "accepted" });
+    await frame.waitForFunction(
+      (sent) => document.getElementById("s").textContent === sent,
+      { timeout: 10000 },
+      panelTexts.res.accepted,
+    );
+
+    const upgraded = async () => [...sockets.values()].some((socket) => socket.status === 101);
+    await waitFor(upgraded, "the hot-reload socket", 15000);
+    writeFileSync(path.join(product, "src/greeting.js"), 'export const greeting = "Afiyet olsun";\n');
+    await page.waitForFunction(() => document.getElementById("greeting").textContent === "Afiyet olsun", {
+      timeout: 15000,
+    });
+    assert.equal(await page.evaluate(() => window.__loads), 1, "the page was updated without a reload");
+    const ports = [...sockets.values()].map((socket) => new URL(socket.url).port);
+    assert.deepEqual([...new Set(ports)], [proxyPort], `sockets: ${JSON.stringify([...sockets.values()])}`);
+    await page.close();
+  });
+
+  test("Stop leaves no server or proxy running, and the next start skips the installation", async () => {
+    const { page } = app;
+    const { previewPid } = await pipeline();
+    const preview = descendantsOf(app.process.pid).filter((child) => !child.command.includes("QtWebEngine"));
+    const commands = preview.map((child) => child.command).join("\n");
+    assert.ok(preview.some((child) => child.pid === previewPid), commands);
+    assert.ok(preview.some((child) => child.command.includes("lumra-proxy.mjs")), commands);
+    assert.ok(preview.some((child) => child.command.includes("vite")), commands);
+
+    await page.click("[data-testid=preview-stop]");
+    await page.waitForSelector("[data-preview-status=idle] [data-testid=preview-start]");
+    assert.deepEqual(await stillRunningAfter(preview.map((child) => child.pid), 10000), []);
+    const stopped = await pipeline();
+    assert.equal(stopped.previewUrl, null);
+    assert.equal(stopped.previewPid, null);
+
+    await milestones();
+    await page.click("[data-testid=preview-start]");
+    await page.waitForSelector("[data-preview-status=running]", { timeout: 60000 });
+    assert.deepEqual(await milestones(), ["running"], "the dependencies were not installed again");
+    assert.equal((await pipeline()).previewHasEditor, true);
+    await page.click("[data-testid=preview-stop]");
+    await page.waitForSelector("[data-preview-status=idle]");
+  });
+});
