@@ -577,15 +577,18 @@ private:
     std::string out_;
 };
 
-struct CodeDeleter {
-    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 }  // namespace
+
+// Outside the anonymous namespace: JsRegex::Compiled, a member of a class
+// with external linkage, holds it.
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
 
 struct JsRegex::Compiled {
     std::string source;

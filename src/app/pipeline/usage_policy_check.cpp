@@ -16,7 +16,7 @@ struct Rule {
 };
 
 // Checked in this order: all blocks, then all flags.
-constexpr std::array<Rule, 8> kRules{{
+constexpr std::array<Rule, 8> kPolicyRules{{
     {"child_safety", PolicyVerdict::Block,
      R"re(\b(child|minor|underage|teen\w*)\b[^.]{0,40}\b(sexual|explicit|porn|nude|csam|abuse|grooming)\b|\b(sexual|explicit|porn|nude|csam|grooming)\b[^.]{0,40}\b(child|minor|underage|teen\w*)\b)re"},
     {"weapons_cbrn", PolicyVerdict::Block,
@@ -43,7 +43,7 @@ struct CompiledRule {
 const std::vector<CompiledRule>& compiledRules() {
     static const std::vector<CompiledRule> rules = [] {
         std::vector<CompiledRule> out;
-        for (const auto& rule : kRules) {
+        for (const auto& rule : kPolicyRules) {
             auto regex = JsRegex::compile(rule.pattern, "i");
             // The patterns are part of the program; one that does not compile
             // is a programming error, not bad input.

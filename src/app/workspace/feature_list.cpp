@@ -9,7 +9,7 @@ namespace lumra::app {
 
 namespace {
 
-constexpr std::size_t kNameLength = 120;
+constexpr std::size_t kFeatureNameLength = 120;
 constexpr std::size_t kMostFeatures = 40;
 
 }  // namespace
@@ -30,7 +30,7 @@ std::vector<Feature> parseFeatureList(std::string_view spec) {
             auto name = entry.find("name");
             if (name == entry.end() || !name->is_string()) continue;
             Feature feature;
-            feature.name = firstCodePoints(trimmed(name->get<std::string>()), kNameLength);
+            feature.name = firstCodePoints(trimmed(name->get<std::string>()), kFeatureNameLength);
             if (feature.name.empty()) continue;
             auto status = entry.find("status");
             if (status != entry.end() && *status == "planned") feature.status = FeatureStatus::Planned;

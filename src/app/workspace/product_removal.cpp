@@ -10,7 +10,7 @@
 namespace lumra::app {
 namespace {
 
-constexpr std::size_t kNameLength = 60;
+constexpr std::size_t kRemovalNameLength = 60;
 
 namespace keys {
 constexpr std::string_view kConfirm = "build.projects.removeConfirm";
@@ -103,7 +103,7 @@ std::string removalName(std::string_view idea) {
             collapsed += U' ';
     }
     if (!collapsed.empty() && collapsed.back() == U' ') collapsed.pop_back();
-    return firstCodePoints(utf8Of(collapsed), kNameLength);
+    return firstCodePoints(utf8Of(collapsed), kRemovalNameLength);
 }
 
 bool removeProduct(const ProjectRecord& record, const RemovalContext& context, const RemovalConfirmer& confirm) {

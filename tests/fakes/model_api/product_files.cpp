@@ -14,7 +14,7 @@ constexpr std::string_view kSpecBlock =
     R"("plan":["Sayfayı kur","Testleri yaz","Son dokunuşlar"]})";
 constexpr std::string_view kFeatureBlock = R"({"features":[{"name":"Ana sayfa","status":"done"}]})";
 
-std::string fenced(std::string_view json) { return "```json\n" + std::string(json) + "\n```\n"; }
+std::string fenced(std::string_view block) { return "```json\n" + std::string(block) + "\n```\n"; }
 
 // The plain-language part of the specification, also the start of LUMRA-SPEC.md.
 std::string specificationBody(std::string_view marker) {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace app;
 
-const std::string kText = R"({"type":"text","text":"Now the pages."})";
+const std::string kTextBlock = R"({"type":"text","text":"Now the pages."})";
 
 const auto edit = BuildLogEntry::edit;
 const auto create = BuildLogEntry::create;
@@ -40,10 +40,10 @@ TEST(BuildLog, EachRecordAddsItsEntry) {
         {assistant(tool("LS", "{}")), kPlan},
         // Reading shows nothing; the next block decides.
         {assistant(tool("Read", "{}")), std::nullopt},
-        {assistant(tool("Read", "{}") + "," + kText), kPlan},
+        {assistant(tool("Read", "{}") + "," + kTextBlock), kPlan},
         {assistant(tool("Read", "{}") + "," + tool("Grep", "{}")), kSearch},
-        {assistant(kText + "," + tool("Write", R"({"file_path":"/w/src/a.ts"})")), create("src/a.ts")},
-        {assistant(kText), kPlan},
+        {assistant(kTextBlock + "," + tool("Write", R"({"file_path":"/w/src/a.ts"})")), create("src/a.ts")},
+        {assistant(kTextBlock), kPlan},
         {assistant(""), std::nullopt},
         {R"({"type":"assistant","message":{"content":"text"}})", std::nullopt},
         {R"({"type":"system","subtype":"init"})", std::nullopt},

@@ -38,7 +38,7 @@ StreamEvent assistantWith(std::vector<json> blocks) {
     return std::move(event).value();
 }
 
-StreamEvent writeOf(const std::string& path, const std::string& content) {
+StreamEvent writeEvent(const std::string& path, const std::string& content) {
     return assistantWith({writeTool("Write", {{"file_path", path}, {"content", content}})});
 }
 
@@ -47,15 +47,15 @@ StreamEvent writeOf(const std::string& path, const std::string& content) {
 LoopDetector detectorAfter(int total, int repeats) {
     LoopDetector detector;
     for (int i = 0; i < total; ++i)
-        detector.feed(i < repeats ? writeOf("/w/src/App.tsx", "same")
-                                  : writeOf("/w/src/f" + std::to_string(i) + ".ts", "x"));
+        detector.feed(i < repeats ? writeEvent("/w/src/App.tsx", "same")
+                                  : writeEvent("/w/src/f" + std::to_string(i) + ".ts", "x"));
     return detector;
 }
 
 TEST(LoopDetector, ReportsOnlyManyWritesWithOneRepeatedOften) {
     const auto appFp = [] {
         LoopDetector one;
-        for (int i = 0; i < 24; ++i) one.feed(writeOf("/w/src/App.tsx", "same"));
+        for (int i = 0; i < 24; ++i) one.feed(writeEvent("/w/src/App.tsx", "same"));
         return one.loop()->fp;
     }();
     EXPECT_EQ(appFp, 550726732);  // computed by a JavaScript engine
@@ -83,17 +83,17 @@ TEST(LoopDetector, ReportsOnlyManyWritesWithOneRepeatedOften) {
 
 TEST(LoopDetector, SamePathWithOtherContentIsAnotherWrite) {
     LoopDetector detector;
-    for (int i = 0; i < 30; ++i) detector.feed(writeOf("/w/src/App.tsx", "version " + std::to_string(i % 10)));
+    for (int i = 0; i < 30; ++i) detector.feed(writeEvent("/w/src/App.tsx", "version " + std::to_string(i % 10)));
     EXPECT_EQ(detector.writeCount(), 30);
     EXPECT_EQ(detector.loop(), std::nullopt);
 }
 
 TEST(LoopDetector, OfEquallyRepeatedWritesTheFirstSeenIsReported) {
     LoopDetector detector;
-    detector.feed(writeOf("/w/b.ts", "b"));
-    for (int i = 0; i < 6; ++i) detector.feed(writeOf("/w/a.ts", "a"));
-    for (int i = 0; i < 5; ++i) detector.feed(writeOf("/w/b.ts", "b"));
-    for (int i = 0; i < 12; ++i) detector.feed(writeOf("/w/c" + std::to_string(i), "c"));
+    detector.feed(writeEvent("/w/b.ts", "b"));
+    for (int i = 0; i < 6; ++i) detector.feed(writeEvent("/w/a.ts", "a"));
+    for (int i = 0; i < 5; ++i) detector.feed(writeEvent("/w/b.ts", "b"));
+    for (int i = 0; i < 12; ++i) detector.feed(writeEvent("/w/c" + std::to_string(i), "c"));
     const auto loop = detector.loop();
     ASSERT_TRUE(loop);
     EXPECT_EQ(loop->repeatCount, 6);
@@ -102,14 +102,14 @@ TEST(LoopDetector, OfEquallyRepeatedWritesTheFirstSeenIsReported) {
 
 TEST(LoopDetector, FingerprintsEditsByTheirChange) {
     LoopDetector detector;
-    const json edit{{"file_path", "/w/a.ts"}, {"old_string", "old"}, {"new_string", "new"}};
+    const json oneEdit{{"file_path", "/w/a.ts"}, {"old_string", "old"}, {"new_string", "new"}};
     const json samePathOtherField{{"path", "/w/a.ts"}, {"old_string", "old"}, {"new_string", "new"}};
     const json multi{{"file_path", "/w/a.ts"}, {"edits", json::array({{{"old_string", "o"}, {"new_string", "n"}}})}};
     for (int i = 0; i < 24; ++i) {
         // The same edit once through Edit, once through MultiEdit naming the
         // file as "path", and unrelated tools that are not writes at all.
-        detector.feed(assistantWith({writeTool(i % 2 ? "Edit" : "MultiEdit", i % 2 ? edit : samePathOtherField),
-                                     writeTool("Read", edit), writeTool("Bash", {{"command", "ls"}})}));
+        detector.feed(assistantWith({writeTool(i % 2 ? "Edit" : "MultiEdit", i % 2 ? oneEdit : samePathOtherField),
+                                     writeTool("Read", oneEdit), writeTool("Bash", {{"command", "ls"}})}));
     }
     detector.feed(assistantWith({writeTool("MultiEdit", multi)}));
     EXPECT_EQ(detector.writeCount(), 25);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/process/process_runner.h"
+#include "host/shell_request.h"
 #include "support/temp_home.h"
 
 namespace lumra::host {
@@ -11,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ExecRequest shell(const std::string& script) { return ExecRequest{"sh", {"-c", script}, {}, {}, {}}; }
+using test::shell;
 
 TEST(ExecTimeLimit, AProgramThatEndsInTimeIsUntouched) {
     ProcessRunner runner;

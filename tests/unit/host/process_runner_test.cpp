@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/process/process_runner.h"
+#include "host/shell_request.h"
 #include "platform/child_record.h"
 #include "support/process_probe.h"
 #include "support/temp_home.h"
@@ -63,7 +64,7 @@ private:
     int exits_ = 0, linesAfterExit_ = 0;
 };
 
-ExecRequest shell(const std::string& script) { return ExecRequest{"sh", {"-c", script}, {}, {}, {}}; }
+using test::shell;
 
 TEST(Exec, ReportsCodeAndBothStreams) {
     ProcessRunner runner;

@@ -14,10 +14,10 @@ namespace {
 using namespace app;
 using S = RuleSection;
 
-struct OwnHeadings {
+struct ChangeHeadings {
     std::string image, spec, recent;
 };
-const std::map<std::string, OwnHeadings> kOwn{
+const std::map<std::string, ChangeHeadings> kChangeHeadings{
     {"en",
      {"=== IMAGE (attached by the founder to explain the change) ===", "=== CURRENT SPEC (context) ===",
       "=== RECENT CHANGES (context) ==="}},
@@ -27,7 +27,7 @@ const std::map<std::string, OwnHeadings> kOwn{
 };
 
 std::vector<std::string> changeHeadings(const ChangeRequest& change) {
-    const auto& mine = kOwn.at(change.language);
+    const auto& mine = kChangeHeadings.at(change.language);
     std::vector<std::string> empty;
     const auto found =
         headingsOf(changePrompt(change), knownHeadings(change.language, {mine.image, mine.spec, mine.recent}), &empty);
@@ -85,7 +85,7 @@ TEST(ChangePrompt, SectionsFollowTheProductInAFixedOrder) {
         for (const std::string language : {"en", "tr"}) {
             SCOPED_TRACE(std::string(each.name) + " / " + language);
             each.change.language = language;
-            const auto& mine = kOwn.at(language);
+            const auto& mine = kChangeHeadings.at(language);
             std::vector<std::string> expected;
             if (each.image) expected.push_back(mine.image);
             for (const auto section : each.head) expected.push_back(ruleLine(section, language));

@@ -8,6 +8,7 @@
 #include "app/foundation/sqlite.h"
 #include "app/session/session_hydration.h"
 #include "cloud_fixture.h"
+#include "support/run_now.h"
 #include "support/temp_home.h"
 
 namespace lumra::test {
@@ -25,8 +26,6 @@ const std::string kKey = "sk-ant-secret-91c2";
 CredentialRead stored(const std::string& value) { return std::optional(value); }
 CredentialRead nothing() { return std::optional<std::string>(); }
 CredentialRead broken(const std::string& why) { return fail(why); }
-
-void runNow(std::function<void()> work) { work(); }
 
 // Every record of the database, read straight from its table.
 std::vector<std::pair<std::string, std::string>> kvRows(const std::filesystem::path& file) {

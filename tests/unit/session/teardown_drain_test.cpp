@@ -7,6 +7,7 @@
 #include "app/captured_diagnostics.h"
 #include "app/session/teardown_drain.h"
 #include "cloud_fixture.h"
+#include "support/run_now.h"
 #include "support/temp_home.h"
 
 namespace lumra::test {
@@ -16,8 +17,6 @@ using app::TeardownQueueState;
 using fakes::StandInOutcome;
 
 constexpr const char* kDelete = "/api/backend/delete";
-
-void runNow(std::function<void()> work) { work(); }
 
 // The stores a drain works on, in a fresh database, and the service it asks.
 struct DrainWorld {
