@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,9 @@ std::vector<std::string> splitSearchPath(const std::string& value);
 
 // True for an existing regular file that this user may execute.
 bool isExecutableFile(const std::string& path);
+
+// The first executable file called `name` in the folders of the PATH value
+// `searchPath`, or none.
+std::optional<std::string> findOnSearchPath(const std::string& name, const std::string& searchPath);
 
 }  // namespace lumra::platform

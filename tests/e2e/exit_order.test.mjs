@@ -7,15 +7,7 @@ import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { LumraApp, waitFor } from "./lib/app.mjs";
-
-const alive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
+import { running } from "./lib/processes.mjs";
 
 test("closing ends a running exec and a flooding streamed child, and exits with code 0", async () => {
   const app = await LumraApp.launch();
@@ -35,12 +27,12 @@ test("closing ends a running exec and a flooding streamed child, and exits with 
       window.__lumra.invoke("exec_streamed", { program: "yes", args: ["lumra satırı"], onEvent: () => {} }),
     );
     await sleep(300); // the flood fills a batch or two meanwhile
-    assert.ok(alive(execPid) && alive(floodPid));
+    assert.ok(running(execPid) && running(floodPid));
 
     app.page.evaluate(() => window.close()).catch(() => {});
     const exit = await Promise.race([app.exited, sleep(15000).then(() => ({ code: "still running" }))]);
     assert.equal(exit.code, 0, app.stderr);
-    await waitFor(async () => !alive(execPid) && !alive(floodPid), "the programs to end", 5000);
+    await waitFor(async () => !running(execPid) && !running(floodPid), "the programs to end", 5000);
   } finally {
     await app.dispose();
   }

@@ -2,15 +2,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { LumraApp, waitFor } from "./lib/app.mjs";
-
-const alive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
+import { running } from "./lib/processes.mjs";
 
 describe("Lumra window and bridge", () => {
   let app;
@@ -124,11 +116,11 @@ describe("closing the window", () => {
               }, reject);
           }),
       );
-      assert.ok(alive(pid) && alive(grandchild));
+      assert.ok(running(pid) && running(grandchild));
       app.page.evaluate(() => window.close()).catch(() => {});
       const exit = await app.exited;
       assert.equal(exit.code, 0);
-      await waitFor(async () => !alive(pid) && !alive(grandchild), "the process tree to end", 5000);
+      await waitFor(async () => !running(pid) && !running(grandchild), "the process tree to end", 5000);
     } finally {
       await app.dispose();
     }

@@ -11,14 +11,9 @@ std::string resolve_program(const std::string& name, const std::string& searchPa
                             const std::optional<std::string>& home) {
     if (name.empty() || name.find('/') != std::string::npos) return name;
 
-    auto folders = platform::splitSearchPath(searchPath);
-    if (home) folders.push_back((std::filesystem::path(*home) / ".local" / "bin").string());
-
-    for (const auto& folder : folders) {
-        const auto candidate = (std::filesystem::path(folder) / name).string();
-        if (platform::isExecutableFile(candidate)) return candidate;
-    }
-    return name;
+    std::string folders = searchPath;
+    if (home) folders += platform::kSearchPathSeparator + (std::filesystem::path(*home) / ".local" / "bin").string();
+    return platform::findOnSearchPath(name, folders).value_or(name);
 }
 
 std::string resolve_program(const std::string& name) {

@@ -25,11 +25,7 @@ constexpr const char* kOpener = "xdg-open";
 
 std::optional<std::string> findOpener() {
     const char* path = std::getenv("PATH");
-    for (const auto& folder : splitSearchPath(path ? path : "")) {
-        const std::string candidate = folder + "/" + kOpener;
-        if (isExecutableFile(candidate)) return candidate;
-    }
-    return std::nullopt;
+    return findOnSearchPath(kOpener, path ? path : "");
 }
 
 Status startOpener(std::string argument) {

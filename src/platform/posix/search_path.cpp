@@ -23,4 +23,12 @@ bool isExecutableFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+std::optional<std::string> findOnSearchPath(const std::string& name, const std::string& searchPath) {
+    for (const auto& folder : splitSearchPath(searchPath)) {
+        std::string candidate = folder + "/" + name;
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
 }  // namespace lumra::platform

@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 
 // Writes its id and a helper's into the folder and waits; asked to end, it
 // answers a finished run, which must not be taken for the stopped run's.
-constexpr const char* kAgent = R"(#!/bin/sh
-trap 'echo "{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"late\"}"; exit 0' TERM
+constexpr const char* kAgent = R"(trap 'echo "{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"late\"}"; exit 0' TERM
 sleep 1000 </dev/null >/dev/null & echo $! > helper.pid
 echo $$ > agent.pid
 wait
@@ -30,10 +29,8 @@ wait
 TEST(AgentRunStop, AStoppedRunEndsItsAgentAtOnceAndHasNoResult) {
     TempHome home;
     const fs::path bin = home.path() / "bin";
-    fs::create_directories(bin);
     writeScript(bin / "claude", kAgent);
-    const char* path = std::getenv("PATH");
-    ScopedEnv searchPath("PATH", bin.string() + ":" + (path ? path : ""));
+    SearchPathFirst searchPath(bin.string());
     host::ProcessRunner processes;
     app::AgentRunner runner(host::appProcesses(processes), {});
 
@@ -68,10 +65,8 @@ TEST(AgentRunStop, ARunStoppedBeforeItStartsStartsNothing) {
     const fs::path folder = home.projectsRoot() / "product";
     fs::create_directories(folder);
     const fs::path bin = home.path() / "bin";
-    fs::create_directories(bin);
     writeScript(bin / "claude", kAgent);
-    const char* path = std::getenv("PATH");
-    ScopedEnv searchPath("PATH", bin.string() + ":" + (path ? path : ""));
+    SearchPathFirst searchPath(bin.string());
     host::ProcessRunner processes;
     app::AgentRunner runner(host::appProcesses(processes), {});
 

@@ -36,10 +36,7 @@ constexpr auto kDaemonStartLimit = 20s;
 // with the system's "not found".
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
-    for (const auto& folder : splitSearchPath(path ? path : "")) {
-        if (isExecutableFile(folder + "/" + name)) return folder + "/" + name;
-    }
-    return name;
+    return findOnSearchPath(name, path ? path : "").value_or(name);
 }
 
 // True when the session bus is the one private_session.sh started. These

@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 
 // `npm install` leaves a helper running below it and waits; `npm run dev`
 // only leaves a trace.
-constexpr const char* kNpm = R"(#!/bin/sh
-if [ "$1" = install ]; then
+constexpr const char* kNpm = R"(if [ "$1" = install ]; then
   sleep 1000 </dev/null >/dev/null & echo $! > helper.pid
   echo $$ > install.pid
   wait
@@ -32,10 +31,8 @@ touch dev-started
 TEST(PreviewInstallStop, StopEndsTheRunningInstallationWithItsTree) {
     TempHome home;
     const fs::path bin = home.path() / "bin";
-    fs::create_directories(bin);
     writeScript(bin / "npm", kNpm);
-    const char* path = std::getenv("PATH");
-    ScopedEnv searchPath("PATH", bin.string() + ":" + (path ? path : ""));
+    SearchPathFirst searchPath(bin.string());
     const fs::path product = home.projectsRoot() / "kafe-menu";
     fs::create_directories(product);
     { std::ofstream(product / "package.json") << R"({"scripts":{"dev":"vite"}})"; }

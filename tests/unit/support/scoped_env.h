@@ -27,4 +27,19 @@ private:
     std::optional<std::string> old_;
 };
 
+// Puts `folder` before the inherited search path while the object lives, so
+// that the programs written there stand in for the system's.
+class SearchPathFirst {
+public:
+    explicit SearchPathFirst(const std::string& folder) : path_("PATH", folder + ":" + inherited()) {}
+
+private:
+    static std::string inherited() {
+        const char* path = std::getenv("PATH");
+        return path ? path : "";
+    }
+
+    ScopedEnv path_;
+};
+
 }  // namespace lumra::test
