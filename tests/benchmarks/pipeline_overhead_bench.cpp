@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
     const auto cloud = app::CloudService::create("http://127.0.0.1:9").value();
     app::HttpClient http;
     app::AgentRunner agent(instantPrograms(pass), [] { return app::EnvironmentAdditions{}; });
+    app::BackendHeartbeats heartbeats;
     app::PipelineFlow flow(app::PipelineServices{pipeline, projects, session, cloud, http, database, agent,
                                                  instantPrograms(pass), [] { return std::string("tr"); },
                                                  [] { return false; }, [](std::function<void()> work) { work(); },
-                                                 [] { return wallClockMillis(); }});
+                                                 [] { return wallClockMillis(); }, heartbeats});
 
     std::vector<double> millis;
     for (int cycle = 0; cycle < cycles; ++cycle) {

@@ -1,5 +1,7 @@
 #include "app/cloud/cloud_service.h"
 
+#include "app/cloud/url_encoding.h"
+
 #include <array>
 
 namespace lumra::app {
@@ -35,11 +37,6 @@ Result<CloudService> CloudService::create(std::string_view baseUrl) {
 
 std::string CloudService::url(std::string_view path) const { return baseUrl_ + std::string(path); }
 
-std::string CloudService::host() const {
-    std::string_view rest = baseUrl_;
-    rest.remove_prefix(rest.find("://") + 3);
-    if (rest.starts_with('[')) return std::string(rest.substr(0, rest.find(']') + 1));
-    return std::string(rest.substr(0, rest.find_first_of(":/")));
-}
+std::string CloudService::host() const { return hostOfUrl(baseUrl_); }
 
 }  // namespace lumra::app

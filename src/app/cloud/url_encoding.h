@@ -10,4 +10,9 @@ namespace lumra::app {
 // way browsers encode a URI component.
 std::string encodeUriComponent(std::string_view text);
 
+// The host name of an absolute address ("shop.example.app" of
+// "https://shop.example.app:8443/x", "[::1]" of "http://[::1]:80/"); empty
+// when the address has no scheme.
+std::string hostOfUrl(std::string_view url);
+
 }  // namespace lumra::app

@@ -7,12 +7,15 @@ ErrorChoices errorChoices(const PipelineState& state, ErrorKind kind) {
     // A setting must change first after a config problem, and a spent budget
     // would only stop again.
     const bool resumable = kind != ErrorKind::Config && state.error != "claude-budget-reached" && state.projectDir;
-    const bool buildLane = resumable && !saved && state.phaseMode == PhaseMode::Build && state.spec;
+    const bool changeLane = resumable && state.runLane == PhaseMode::Iterate && state.lastIterate &&
+                            state.lastIterate->projectDir == *state.projectDir;
+    const bool buildLane =
+        resumable && !changeLane && !saved && state.phaseMode == PhaseMode::Build && state.spec;
 
     ErrorChoices choices;
     choices.heading = state.error == "claude-max-turns" ? "build.error.incompleteHeading" : "build.error.heading";
-    if (buildLane) {
-        choices.resumeLane = PhaseMode::Build;
+    if (buildLane || changeLane) {
+        choices.resumeLane = changeLane ? PhaseMode::Iterate : PhaseMode::Build;
         choices.hint = "build.error.resumeHint";
     }
     if (saved) choices.backToProduct = ButtonRank::Primary;

@@ -24,6 +24,25 @@ void replacePipelineState(PipelineState& state, PipelineState next) {
     state = std::move(next);
 }
 
+bool blocksChanges(const PipelineState& state) { return isBusyStatus(state.status); }
+
+bool anyJobRunning(const PipelineState& state) {
+    return blocksChanges(state) || state.deployStatus == DeployStatus::Building ||
+           state.deployStatus == DeployStatus::Uploading;
+}
+
+void resetForChange(PipelineState& state) {
+    const PipelineState fresh;
+    state.previewStatus = fresh.previewStatus;
+    state.previewUrl.reset();
+    state.previewHasEditor = false;
+    state.previewPid.reset();
+    state.previewStartedAt.reset();
+    ++state.previewGeneration;
+    state.deployStatus = fresh.deployStatus;
+    state.deployUrl.reset();
+}
+
 void resetPipelineState(PipelineState& state, bool keepIdea) {
     PipelineState fresh;
     if (keepIdea) fresh.idea = std::move(state.idea);
@@ -59,6 +78,18 @@ Json toJson(const PipelineState& state) {
         features.push_back({{"name", feature.name}, {"status", enumName(feature.status)}});
     Json log = Json::array();
     for (const auto& entry : state.buildLog.entries()) log.push_back(toJson(entry));
+    Json lastIterate = nullptr;
+    if (const auto& last = state.lastIterate)
+        lastIterate = {{"request", last->request},
+                       {"projectDir", last->projectDir},
+                       {"healFlow", orNull(last->healFlow)},
+                       {"healKind", orNull(last->healKind)},
+                       {"images", last->images}};
+    Json healSummary = nullptr;
+    if (const auto& summary = state.selfHealSummary)
+        healSummary = {{"kind", enumName(summary->kind)}, {"text", summary->text}};
+    Json healResult = nullptr;
+    if (const auto& result = state.selfHealResult) healResult = {{"flow", result->flow}, {"ok", result->ok}};
     Json similar = nullptr;
     if (state.similarPrompt)
         similar = {{"id", state.similarPrompt->id}, {"idea", state.similarPrompt->idea},
@@ -121,6 +152,10 @@ Json toJson(const PipelineState& state) {
         {"blockedCategory", orNull(state.blockedCategory)},
         {"disclosureCategory", orNull(state.disclosureCategory)},
         {"iterateBlockedCategory", orNull(state.iterateBlockedCategory)},
+        {"lastIterate", lastIterate},
+        {"selfHealFlow", orNull(state.selfHealFlow)},
+        {"selfHealSummary", healSummary},
+        {"selfHealResult", healResult},
         {"deployStatus", enumName(state.deployStatus)},
         {"deployUrl", orNull(state.deployUrl)},
         {"previewStatus", enumName(state.previewStatus)},

@@ -65,6 +65,38 @@ enum class DeployStatus { Idle, Building, Uploading, Done, Error };
 // in front of it where that could be started.
 enum class PreviewStatus { Idle, Installing, Starting, Running, Error };
 
+// Why a change runs when it is a repair: the founder's problem report, or a
+// recurring error of the live product.
+enum class HealKind { Report, Autoheal };
+
+// What a repair is about, shown while it runs: the report's text, or the
+// flow whose errors it repairs.
+enum class HealSummaryKind { Report, Flow };
+
+struct HealSummary {
+    HealSummaryKind kind = HealSummaryKind::Report;
+    std::string text;
+    bool operator==(const HealSummary&) const = default;
+};
+
+// How the last repair of a live flow ended.
+struct SelfHealResult {
+    std::string flow;
+    bool ok = false;
+    bool operator==(const SelfHealResult&) const = default;
+};
+
+// The last change request, so that an interrupted one can be resumed:
+// `request` as the founder first gave it, never a resume's wording.
+struct LastIterate {
+    std::string request;
+    std::string projectDir;
+    std::optional<std::string> healFlow;
+    std::optional<HealKind> healKind;
+    std::vector<std::string> images;
+    bool operator==(const LastIterate&) const = default;
+};
+
 // The finished build run: the agent's answer and what the build passes cost.
 struct ScaffoldResult {
     std::string text;
@@ -132,6 +164,11 @@ struct PipelineState {
     std::optional<std::string> blockedCategory;
     std::optional<std::string> disclosureCategory;
     std::optional<std::string> iterateBlockedCategory;
+    // Change requests.
+    std::optional<LastIterate> lastIterate;
+    std::optional<std::string> selfHealFlow;
+    std::optional<HealSummary> selfHealSummary;
+    std::optional<SelfHealResult> selfHealResult;
     // Publishing.
     DeployStatus deployStatus = DeployStatus::Idle;
     std::optional<std::string> deployUrl;
@@ -164,10 +201,24 @@ std::string buildModelOf(const PipelineState& state);
 // Statuses during which no new specification, build or change may start.
 bool isBusyStatus(PipelineStatus status);
 
+// Whether a job runs that a change request (or a note from the browser) must
+// wait for: a specification, a build or its checks.
+bool blocksChanges(const PipelineState& state);
+
+// Whether any job of the pipeline runs, publishing included: a problem report
+// sent meanwhile is dropped.
+bool anyJobRunning(const PipelineState& state);
+
 // Puts `next` in the place of the state. The run number and the preview's
 // generation move on, so whatever was running is superseded and the preview
 // that belonged to the earlier state ends.
 void replacePipelineState(PipelineState& state, PipelineState next);
+
+// A change starts: what the product screen showed of its earlier runs goes
+// back to its defaults (the preview, whose processes end with it, the
+// publish state and every generated document and asset), so nothing stale
+// stands next to the changed product.
+void resetForChange(PipelineState& state);
 
 // Back to the defaults, the idea kept if asked; see replacePipelineState.
 void resetPipelineState(PipelineState& state, bool keepIdea);
@@ -203,6 +254,18 @@ template <>
 struct EnumNames<app::PhaseMode> {
     static constexpr std::array<std::pair<app::PhaseMode, std::string_view>, 2> table{{
         {app::PhaseMode::Build, "build"}, {app::PhaseMode::Iterate, "iterate"}}};
+};
+
+template <>
+struct EnumNames<app::HealKind> {
+    static constexpr std::array<std::pair<app::HealKind, std::string_view>, 2> table{{
+        {app::HealKind::Report, "report"}, {app::HealKind::Autoheal, "autoheal"}}};
+};
+
+template <>
+struct EnumNames<app::HealSummaryKind> {
+    static constexpr std::array<std::pair<app::HealSummaryKind, std::string_view>, 2> table{{
+        {app::HealSummaryKind::Report, "report"}, {app::HealSummaryKind::Flow, "flow"}}};
 };
 
 template <>

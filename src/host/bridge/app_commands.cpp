@@ -30,7 +30,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                  [this] { return preferences.get().locale; },
                                  [this] { return preferences.get().telemetryConsent; },
                                  [this](std::function<void()> work) { background.post(std::move(work)); },
-                                 [] { return wallClockMillis(); }}),
+                                 [] { return wallClockMillis(); }, heartbeats}),
       preview(app::PreviewServices{pipeline, std::move(processes), std::move(previewHost),
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },

@@ -69,6 +69,8 @@ struct AppServices {
     // Lets the user pick image files; the shell sets it to its native dialog.
     // Called on a worker thread.
     std::function<std::vector<std::string>(const std::string& kind)> pickImages;
+    // The backends' heartbeats, one set of pending ones for the program.
+    app::BackendHeartbeats heartbeats;
     // The build pipeline's actions; built from everything above.
     app::PipelineFlow flow;
     // The product's local preview.
@@ -93,5 +95,9 @@ struct AppServices {
     // runs, and these objects must then stay in place.
     bool waitForWork(std::chrono::milliseconds limit);
 };
+
+// Starts a change request on the app's workers and answers its outcome once
+// the preflight has decided (an error when it never does).
+app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options);
 
 }  // namespace lumra::host

@@ -1,4 +1,10 @@
+#include <future>
+
 #include "app/prompts/catalogue.h"
+#include "app/product/changes/address_guard.h"
+#include "app/product/screen/product_header.h"
+#include "app/cloud/url_encoding.h"
+#include "host/startup/app_config.h"
 #include "app/cloud/connection_test.h"
 #include "app/product/errors/classify_error.h"
 #include "app/product/errors/error_kind.h"
@@ -40,7 +46,32 @@ Result<E> choiceArgument(const CallArgs& call, const std::string& name) {
     return fail("argument '" + name + "' must be one of " + allowed + ", not '" + text + "'");
 }
 
+// The open product's live host name, empty while it is not published.
+std::string liveHost(AppServices& app) {
+    const auto state = app.pipeline.get();
+    std::optional<app::ProjectRecord> record;
+    if (state.currentProjectId)
+        if (auto found = app.projects.find(*state.currentProjectId); found.ok()) record = std::move(found).value();
+    const auto address = app::liveAddress(state, record ? &*record : nullptr);
+    return address ? app::hostOfUrl(*address) : "";
+}
+
 }  // namespace
+
+app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options) {
+    // The preflight asks the cloud service and starts two short programs, each
+    // bounded on its own; this only keeps a caller from waiting forever on a
+    // change that never got to its preflight (the program is closing).
+    constexpr std::chrono::seconds kPreflightLimit{120};
+    auto decided = std::make_shared<std::promise<app::ChangeOutcome>>();
+    auto outcome = decided->get_future();
+    options.onOutcome = [decided](app::ChangeOutcome value) { decided->set_value(value); };
+    app.background.post([&app, request = std::move(request), options = std::move(options)]() mutable {
+        app.flow.iterate(std::move(request), std::move(options));
+    });
+    if (outcome.wait_for(kPreflightLimit) != std::future_status::ready) return app::ChangeOutcome::Error;
+    return outcome.get();
+}
 
 void registerPipelineCommands(Bridge& bridge, AppServices& app) {
     auto& flow = app.flow;
@@ -96,9 +127,28 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
                 [&app](const CallArgs&) { return startInBackground(app, [&app] { app.flow.confirmBuild(false); }); }});
     bridge.add({"pipeline.resume", {{"lane", ArgType::String}}, RunsOn::BridgeThread,
                 [&app](const CallArgs& call) -> Result<Json> {
-                    if (call.string("lane") != "build")
-                        return fail("resuming the lane '" + call.string("lane") + "' is not available");
+                    auto lane = choiceArgument<app::PhaseMode>(call, "lane");
+                    if (!lane) return fail(lane.error());
+                    if (lane.value() == app::PhaseMode::Iterate)
+                        return startInBackground(app, [&app] { app.flow.resumeIterate(); });
                     return startInBackground(app, [&app] { app.flow.confirmBuild(false); });
+                }});
+    // Whether a change asks for something the product's code cannot do: move
+    // its published address. The view then asks before it sends the change.
+    bridge.add({"pipeline.changeGuard", {{"text", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    return Json{{"addressChange", app::isAddressChangeRequest(call.string("text"), config::kHostingDomain)},
+                                {"host", liveHost(app)}};
+                }});
+    // Answers as soon as the change's preflight has decided; the change goes
+    // on in the background and shows in the "pipeline" store.
+    bridge.add({"pipeline.iterate", {{"text", ArgType::String}}, RunsOn::WorkerPool,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    return Json{{"outcome", enumName(startChange(app, call.string("text"), {}))}};
+                }});
+    bridge.add({"pipeline.reportBug", {{"text", ArgType::String}}, RunsOn::BridgeThread,
+                [&app](const CallArgs& call) {
+                    return startInBackground(app, [&app, text = call.string("text")] { app.flow.reportBug(text); });
                 }});
     bridge.add({"pipeline.retryFromNoClaude", {}, RunsOn::BridgeThread,
                 [&app](const CallArgs&) { return startInBackground(app, [&app] { app.flow.retryMissingTool(); }); }});

@@ -2,191 +2,10 @@
 // starts (claude, node, npm): the states it walks through, what it records,
 // and what a Stop or a spent budget leaves behind.
 
-#include "app/pipeline/flow/pipeline_flow.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <deque>
-#include <filesystem>
-#include <mutex>
-
-#include "app/foundation/sqlite.h"
-#include "app/pipeline/pipeline_start.h"
-#include "cloud_fixture.h"
-#include "support/temp_home.h"
-
-#include <fstream>
+#include "flow_fixture.h"
 
 namespace lumra::test {
 namespace {
-
-namespace fs = std::filesystem;
-using app::CommandOutput;
-using app::CommandRequest;
-
-constexpr const char* kSpec =
-    "# Randevu sayfası\n\nMüşteriler randevu alır.\n\n```json\n"
-    R"({"backend":false,"archetype":"booking","plan":["Sayfayı kur","Testleri yaz"],"feasibility":"full"})"
-    "\n```\n";
-
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string resultJson(const std::string& text, double cost, const std::string& extra = "") {
-    app::Json record{{"type", "result"}, {"subtype", "success"}, {"is_error", false},
-                     {"result", text},   {"total_cost_usd", cost}, {"num_turns", 3}};
-    if (!extra.empty()) record.update(app::Json::parse(extra));
-    return record.dump();
-}
-
-// One streamed run of the build agent: its output lines and exit code.
-struct AgentPass {
-    std::vector<std::string> lines;
-    int code = 0;
-};
-
-AgentPass passWith(const std::string& resultLine) {
-    return {{R"({"type":"system","subtype":"init","session_id":"s"})", "[LUMRA-STEP 1]", resultLine}, 0};
-}
-
-// claude, node and npm as the pipeline sees them.
-class ScriptedPrograms {
-public:
-    std::string spec = kSpec;
-    std::string reviewAnswer = R"(Temiz. {"verdict":"clean","summary":"Sorun yok."})";
-    bool claudeInstalled = true;
-    bool npmInstalled = true;  // `npm --version` answers
-    bool npmStarts = true;     // the checks' npm commands start
-    std::deque<AgentPass> passes;
-    std::vector<CommandRequest> requests;
-    // Called when a build pass starts, before it reports (a test may press
-    // Stop there).
-    std::function<void()> onPass;
-    // Called when an npm command starts (the checks).
-    std::function<void()> onNpm;
-    // Called when a program runs to its end (presence checks, one-shot runs).
-    std::function<void(const CommandRequest&)> onRun;
-
-    app::HostProcesses processes() {
-        app::HostProcesses processes;
-        processes.run = [this](const CommandRequest& request) -> Result<CommandOutput> {
-            record(request);
-            if (onRun) onRun(request);
-            if (request.args == std::vector<std::string>{"--version"}) {
-                if (request.program == "claude" && !claudeInstalled) return fail("claude: not found");
-                if (request.program == "npm" && !npmInstalled) return fail("npm: not found");
-                return CommandOutput{0, request.program == "node" ? "v20.11.0\n" : "2.1.347 (Claude Code)\n", "", false};
-            }
-            const bool review = argAfter(request, "--max-turns") == "10";
-            return CommandOutput{0, resultJson(review ? reviewAnswer : spec, review ? 0.3 : 0.25), "", false};
-        };
-        processes.start = [this](const CommandRequest& request, app::OutputHandlers handlers) -> Result<int> {
-            record(request);
-            std::vector<std::string> lines{"ok"};
-            int code = 0;
-            if (request.program == "npm" && onNpm) onNpm();
-            if (request.program == "npm" && !npmStarts) return fail("No such file or directory");
-            if (request.program == "claude") {
-                if (onPass) onPass();
-                std::lock_guard lock(mutex_);
-                if (passes.empty()) return fail("no scripted pass left");
-                lines = passes.front().lines;
-                code = passes.front().code;
-                passes.pop_front();
-            }
-            std::vector<std::string_view> views(lines.begin(), lines.end());
-            handlers.lines(app::OutputStream::Stdout, views);
-            handlers.exit(code);
-            return 777;
-        };
-        processes.kill = [this](int pid) {
-            std::lock_guard lock(mutex_);
-            killed.push_back(pid);
-        };
-        return processes;
-    }
-
-    std::vector<CommandRequest> agentRuns() const {
-        std::lock_guard lock(mutex_);
-        std::vector<CommandRequest> runs;
-        for (const auto& request : requests)
-            if (request.program == "claude" && request.args.front() == "-p") runs.push_back(request);
-        return runs;
-    }
-
-    static std::string argAfter(const CommandRequest& request, std::string_view flag) {
-        const auto at = std::find(request.args.begin(), request.args.end(), flag);
-        return at == request.args.end() || at + 1 == request.args.end() ? "" : *(at + 1);
-    }
-
-    std::vector<int> killed;
-
-private:
-    void record(const CommandRequest& request) {
-        std::lock_guard lock(mutex_);
-        requests.push_back(request);
-    }
-    mutable std::mutex mutex_;
-};
-
-// The cloud service's stand-in, listening.
-app::CloudService startedCloud(fakes::CloudStandIn& standIn) {
-    EXPECT_TRUE(standIn.start().ok());
-    return app::CloudService::create(standIn.baseUrl()).value();
-}
-
-class PipelineFlowTest : public ::testing::Test {
-protected:
-    PipelineFlowTest()
-        : database_(home_.path() / "state.db"),
-          projects_(database_),
-          session_(database_),
-          cloud_(startedCloud(standIn_)),
-          agent_(programs_.processes(), [] { return app::EnvironmentAdditions{}; }),
-          flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
-                                      programs_.processes(), [] { return std::string("tr"); }, [this] { return consent_; },
-                                      [this](std::function<void()> work) { background_(std::move(work)); },
-                                      [] { return std::int64_t{1000}; },
-                                      clock_}) {}
-
-    app::PipelineState state() const { return pipeline_.get(); }
-
-    void specReady(const std::string& idea = "Online randevu sayfası") {
-        flow_.setIdea(idea);
-        flow_.startSpec(false);
-        ASSERT_EQ(state().status, app::PipelineStatus::ReviewSpec) << state().error.value_or("");
-        // What the build agent would have written: the checks read it.
-        writeFile(fs::path(*state().projectDir) / "package.json",
-                  R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
-    }
-
-    // Writes the snapshot of `build` and starts the pipeline from it, the way
-    // the program does at its start.
-    void restartWith(const app::PipelineState& build) {
-        app::ResumeSnapshot(database_).write(build);
-        pipeline_.update([this](app::PipelineState& state) {
-            const auto runId = state.runId;
-            state = app::initialPipelineState(app::ResumeSnapshot(database_));
-            state.runId = runId + 1;
-        });
-    }
-
-    TempHome home_;
-    ScriptedPrograms programs_;
-    bool consent_ = false;  // the user's telemetry consent
-    // Where the flow's background work runs: at once, unless a test defers it.
-    std::function<void(std::function<void()>)> background_ = [](std::function<void()> work) { work(); };
-    SkippingClock clock_;  // the approval polling's pauses end at once
-    fakes::CloudStandIn standIn_;
-    app::KeyValueStore database_;
-    app::PipelineStore pipeline_;
-    app::ProjectRegistry projects_;
-    app::SessionStore session_;
-    app::CloudService cloud_;
-    app::HttpClient http_;
-    app::AgentRunner agent_;
-    app::PipelineFlow flow_;
-};
 
 TEST_F(PipelineFlowTest, AnIdeaBecomesASpecificationAwaitingApproval) {
     specReady();
@@ -359,13 +178,73 @@ TEST_F(PipelineFlowTest, APhoneApprovalStartsTheBuild) {
     EXPECT_EQ(projects_.get().projects.size(), 1u);
 }
 
-TEST_F(PipelineFlowTest, ABackendProductStopsBeforeAnyBuildRun) {
-    programs_.spec = "# Kafe\n\n```json\n{\"backend\":true,\"entities\":[\"orders\"]}\n```\n";
-    specReady("Kafe sipariş uygulaması");
+constexpr const char* kBackendSpec = "# Notlar\n\n```json\n{\"backend\":true,\"entities\":[\"notes\"]}\n```\n";
+
+TEST_F(PipelineFlowTest, ABackendProductWithoutAnAccountStopsBeforeAnyBuildRun) {
+    programs_.spec = kBackendSpec;
+    specReady("Not uygulaması");
     flow_.confirmBuild(false);
     EXPECT_EQ(state().status, app::PipelineStatus::Error);
     EXPECT_EQ(state().error, "Veri/giriş için Lumra hesabı gerekli.");
     EXPECT_EQ(programs_.agentRuns().size(), 1u);
+}
+
+TEST_F(PipelineFlowTest, ABackendProductGetsItsBackendAndSchema) {
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
+    programs_.spec = kBackendSpec;
+    specReady("Not uygulaması");
+    const fs::path folder = *state().projectDir;
+    programs_.onPass = [&folder] {
+        fs::create_directories(folder / "supabase" / "migrations");
+        writeFile(folder / "supabase" / "migrations" / "0001_init.sql",
+                  "create table notes (id serial primary key, user_id uuid references auth.users);\n"
+                  "alter table notes enable row level security;");
+    };
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    flow_.confirmBuild(false);
+
+    ASSERT_EQ(state().status, app::PipelineStatus::Done) << state().error.value_or("");
+    const auto record = projects_.find(*state().currentProjectId).value();
+    EXPECT_TRUE(record.hasBackend);
+    EXPECT_EQ(record.appliedMigrations, std::vector<std::string>{"0001_init.sql"});
+    std::ifstream env(folder / ".env.local");
+    const std::string envText{std::istreambuf_iterator<char>(env), {}};
+    EXPECT_TRUE(envText.starts_with("VITE_SUPABASE_URL=" + standIn_.baseUrl())) << envText;
+    std::vector<std::string> paths;
+    for (const auto& request : standIn_.requests()) paths.push_back(request.path);
+    const auto sent = [&paths](const char* path) { return std::count(paths.begin(), paths.end(), path); };
+    EXPECT_EQ(sent("/api/backend/provision"), 1);
+    EXPECT_EQ(sent("/api/backend/migrate"), 1);
+    EXPECT_EQ(sent("/api/backend/heartbeat"), 1);
+    const auto rows = standIn_.query(record.id, "select relrowsecurity from pg_class where relname = 'notes'");
+    EXPECT_EQ(rows, app::Json::parse(R"([{"relrowsecurity":true}])"));
+}
+
+TEST_F(PipelineFlowTest, ABackendThatCannotBeSetUpEndsTheBuildWithItsReasonKept) {
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
+    standIn_.answer("POST", "/api/backend/provision", fakes::StandInOutcome::json(409, {{"error", "backend_limit"}}));
+    programs_.spec = kBackendSpec;
+    specReady("Not uygulaması");
+    flow_.confirmBuild(false);
+
+    EXPECT_EQ(state().status, app::PipelineStatus::Error);
+    EXPECT_NE(state().error, "backend_limit (409)");  // said in plain words
+    EXPECT_EQ(programs_.agentRuns().size(), 1u);
+    std::ifstream log(fs::path(*state().projectDir) / "lumra-error.log");
+    const std::string logText{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(logText.find("step=provision\n"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("message=backend_limit (409)\n"), std::string::npos) << logText;
+}
+
+TEST_F(PipelineFlowTest, ABackendProductWithoutMigrationsForItsEntitiesAsksForARetry) {
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
+    programs_.spec = kBackendSpec;
+    specReady("Not uygulaması");
+    programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
+    flow_.confirmBuild(false);
+    EXPECT_EQ(state().status, app::PipelineStatus::Error);
+    EXPECT_EQ(state().error, "Veri yapısı üretilemedi, tekrar deneyin.");
+    EXPECT_TRUE(state().backendProvisioned);  // a retry skips the set-up
 }
 
 TEST_F(PipelineFlowTest, AFailedPassKeepsTheSnapshotForAResume) {

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "app/backend/migrations.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/flow/product_record.h"
 #include "app/pipeline/gates/gate_phase.h"
@@ -17,12 +18,6 @@
 namespace lumra::app {
 
 namespace {
-
-// The error a backend product meets while this program cannot set up a
-// backend for it: the sign-in requirement, in the interface language.
-std::string backendUnavailableError(std::string_view language) {
-    return language == "en" ? "Data/sign-in needs a Lumra account." : "Veri/giriş için Lumra hesabı gerekli.";
-}
 
 // A finished product the registry did not take; the snapshot keeps it
 // resumable, and resuming records it again.
@@ -74,18 +69,27 @@ void PipelineFlow::confirmBuild(bool remote) {
 }
 
 void PipelineFlow::buildProduct(const PipelineRun& run) {
-    const auto language = services_.language();
-    const auto state = services_.pipeline.get();
-    if (state.hasBackend && !state.backendProvisioned) return fail(run, backendUnavailableError(language));
-
-    if (!state.scaffoldResult && !runBuildPasses(run)) return;
+    if (!provisionForBuild(run)) return;
+    if (!services_.pipeline.get().scaffoldResult && !runBuildPasses(run)) return;
+    if (!applySchemaForBuild(run)) return;
     if (!run.update([](PipelineState& current) {
             if (!current.plan.empty()) current.planStep = static_cast<int>(current.plan.size()) + 1;
         }))
         return;
-
     const auto built = services_.pipeline.get();
-    GateRun gate{services_.agent, services_.processes, *built.projectDir, language, buildModelOf(built),
+    const ReviewTraits traits{built.hasBackend, built.hasStorage, built.hasPayments, built.isMultiplayer,
+                              built.isAdmin};
+    const auto checks = checkProduct(run, *built.spec, traits, buildModelOf(built));
+    if (!checks) return;
+    finish(run, checks->smoke, checks->review, checks->repairCostUsd);
+}
+
+std::optional<PipelineFlow::ProductChecks> PipelineFlow::checkProduct(const PipelineRun& run, const std::string& spec,
+                                                                     const ReviewTraits& traits,
+                                                                     const std::string& productModel) {
+    const auto folder = services_.pipeline.get().projectDir;
+    if (!folder) return std::nullopt;
+    GateRun gate{services_.agent, services_.processes, *folder, services_.language(), productModel,
                  GateHooks{}, SmokeTimeLimits{}};
     gate.hooks.run = run;
     gate.hooks.enterPhase = [this, run](GatePhase phase) {
@@ -95,20 +99,24 @@ void PipelineFlow::buildProduct(const PipelineRun& run) {
     gate.hooks.onAgentStarted = pidKeeper(run);
 
     const auto tests = testAndRepair(gate);
-    if (!tests || !run.current()) return;
-    if (tests->smoke.toolMissing) return missingCheckTool(run);
-    const ReviewTraits traits{built.hasBackend, built.hasStorage, built.hasPayments, built.isMultiplayer,
-                              built.isAdmin};
-    const auto review = reviewAndRepair(gate, *built.spec, traits, tests->smoke);
-    if (!review || !run.current()) return;
-    if (review->smoke.toolMissing) return missingCheckTool(run);
-    finish(run, review->smoke, review->review, tests->repairCostUsd + review->repairCostUsd);
+    if (!tests || !run.current()) return std::nullopt;
+    if (tests->smoke.toolMissing) {
+        missingCheckTool(run);
+        return std::nullopt;
+    }
+    const auto review = reviewAndRepair(gate, spec, traits, tests->smoke);
+    if (!review || !run.current()) return std::nullopt;
+    if (review->smoke.toolMissing) {
+        missingCheckTool(run);
+        return std::nullopt;
+    }
+    return ProductChecks{review->smoke, review->review, tests->repairCostUsd + review->repairCostUsd};
 }
 
 void PipelineFlow::missingCheckTool(const PipelineRun& run) {
     run.update([](PipelineState& state) {
+        // The phase stays: its retry runs the build or the change again.
         state.status = PipelineStatus::NoNode;
-        state.phaseMode = PhaseMode::Build;
         state.missingNodeTool = NodeTool::Npm;
         state.buildPid.reset();
     });
@@ -140,6 +148,7 @@ void PipelineFlow::finish(const PipelineRun& run, const SmokeResult& smoke, cons
     record.reviewVerdict = review.result.verdict;
     record.reviewSummary = review.result.summary;
     record.reviewSeverity = review.result.severity;
+    if (record.hasBackend) record.appliedMigrations = listMigrationFiles(folder);
     if (const auto added = services_.projects.add(std::move(record)); !added.ok()) {
         diagnose("[lumra] confirmBuild: the finished product could not be recorded: " + added.error());
         return fail(run, std::string(kProductNotRecorded));
@@ -166,6 +175,7 @@ void PipelineFlow::finish(const PipelineRun& run, const SmokeResult& smoke, cons
         current.currentProjectId = id;
     });
     snapshot_.remove();
+    if (state.hasBackend) heartbeatInBackground(id);
 }
 
 }  // namespace lumra::app

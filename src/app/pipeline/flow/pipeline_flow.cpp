@@ -157,10 +157,14 @@ void PipelineFlow::settleInBackground(std::optional<std::string> decisionId, Dec
     services_.background([this, id = std::move(*decisionId), answer] { decisions_.settle(id, answer); });
 }
 
-bool PipelineFlow::toolsPresent(const PipelineRun& run, bool checkNode) {
+bool PipelineFlow::toolsPresent(const PipelineRun& run, bool checkNode, PhaseMode lane) {
     const auto claude = detectClaudeCode(services_.processes);
     if (!claude.installed) {
-        run.update([](PipelineState& state) { state.status = PipelineStatus::NoClaude; });
+        run.update([lane](PipelineState& state) {
+            state.status = PipelineStatus::NoClaude;
+            // A change keeps its phase, so the screen's retry runs it again.
+            if (lane == PhaseMode::Iterate) state.phaseMode = lane;
+        });
         return false;
     }
     if (!run.update([&](PipelineState& state) { state.claudeVersion = claude.version; })) return false;
@@ -168,7 +172,7 @@ bool PipelineFlow::toolsPresent(const PipelineRun& run, bool checkNode) {
     if (const auto missing = detectNode(services_.processes)) {
         run.update([&](PipelineState& state) {
             state.status = PipelineStatus::NoNode;
-            state.phaseMode = PhaseMode::Build;
+            state.phaseMode = lane;
             state.missingNodeTool = missing;
         });
         return false;

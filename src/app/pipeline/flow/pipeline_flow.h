@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "app/agent/agent_runner.h"
+#include "app/backend/backend_context.h"
+#include "app/backend/heartbeat.h"
+#include "app/product/changes/change_outcome.h"
+#include "app/pipeline/gates/review_prompt.h"
 #include "app/pipeline/gates/review_verdict.h"
 #include "app/pipeline/gates/smoke_test.h"
 #include "app/pipeline/decisions_client.h"
@@ -40,8 +45,26 @@ struct PipelineServices {
     std::function<bool()> telemetryConsent;
     BackgroundRunner background;  // where approval polling runs
     std::function<std::int64_t()> nowMs;  // wall time, milliseconds since the epoch
+    BackendHeartbeats& heartbeats;
     const Clock& clock = steadyClock();
 };
+
+// How a change request is asked for, besides its text.
+struct IterateOptions {
+    // Called exactly once, with the first outcome: when the preflight ends,
+    // not when the change is finished.
+    std::function<void(ChangeOutcome)> onOutcome;
+    // The request as the founder first gave it, when this run resumes it.
+    std::optional<std::string> resumeOf;
+    std::optional<std::string> healFlow;
+    std::optional<HealKind> healKind;
+    std::optional<HealSummary> healSummary;
+    std::vector<std::string> images;  // pictures inside the product folder
+};
+
+// What a product that keeps data is told while no account is signed in:
+// its backend lives at the cloud service.
+std::string backendAccountRequired(std::string_view language);
 
 // The two lists of pictures the user may add to an idea.
 enum class ImageList { Reference, Brand };
@@ -77,6 +100,19 @@ public:
     // The no-claude and no-node screens' retry: the step that found the tool
     // missing runs again.
     void retryMissingTool();
+    // A change in plain words to the open, finished product: checks that it
+    // can run, runs the agent on the folder, brings the backend's schema up
+    // to date, runs the checks again and shows the product with fresh proof.
+    // Blocks until the change ends; its outcome goes to `onOutcome` as soon
+    // as the preflight has decided.
+    void iterate(std::string request, IterateOptions options);
+    // A problem the founder describes: a change built from the report and
+    // what the live product says about itself. Dropped while any job runs.
+    void reportBug(std::string text);
+    // The error screen's "continue" for an interrupted change.
+    void resumeIterate();
+    // Whether a change request is in its preflight (web notes ask too).
+    bool changePreflightRunning() const { return preflight_.load(); }
     // The user's Stop: ends the running agent and checks, keeps the idea and
     // forgets the unfinished build.
     void cancelBuild();
@@ -108,10 +144,48 @@ private:
 
     // The presence checks of Claude Code and of Node.js with npm; on a
     // missing tool the run's screen says which, and false is answered.
-    bool toolsPresent(const PipelineRun& run, bool checkNode);
+    bool toolsPresent(const PipelineRun& run, bool checkNode, PhaseMode lane = PhaseMode::Build);
 
     void startApprovalPolling(std::string decisionId);
     void stopApprovalPolling();
+
+    // The backend's context for requests made within `run`.
+    BackendContext backendContext(const PipelineRun& run) const;
+    // The backend steps of a first build; false when the build ended in an
+    // error.
+    bool provisionForBuild(const PipelineRun& run);
+    bool applySchemaForBuild(const PipelineRun& run);
+    // Sends the product's heartbeat without holding up the caller.
+    void heartbeatInBackground(std::string clientId);
+
+    // The preflight of a change; Started when the change may run, with the
+    // usage check's result kept for the run.
+    ChangeOutcome changePreflight(const PipelineRun& run, const std::string& request, const IterateOptions& options,
+                                  std::optional<std::string>& disclosure);
+    // The change from the agent's run to the recorded product.
+    void runChangeRequest(const PipelineRun& run, const std::string& request, const IterateOptions& options);
+    // New migrations of a change, applied to the product's backend; false
+    // when the change ended in an error.
+    bool applyChangeMigrations(const PipelineRun& run, const std::optional<ProjectRecord>& record, bool hadBackend,
+                               const std::vector<std::string>& applied);
+    // Whether the open product has a backend, by the pipeline or its record.
+    bool productHasBackend(const PipelineState& state) const;
+    // The missing-tool screens' retry of a change: the last request again,
+    // unless it was an automatic repair.
+    void retryChange();
+    // A change that failed: the error screen, with the change resumable.
+    void failChange(const PipelineRun& run, std::string error);
+
+    // The checks of a built or changed product: the tests with their repairs,
+    // then the review with its repair. None when the run ended, or when a
+    // check could not start its program (the no-node screen then says so).
+    struct ProductChecks {
+        SmokeResult smoke;
+        ReviewReport review;
+        double repairCostUsd = 0;
+    };
+    std::optional<ProductChecks> checkProduct(const PipelineRun& run, const std::string& spec,
+                                              const ReviewTraits& traits, const std::string& productModel);
 
     // confirmBuild's steps after the pipeline has moved to "building".
     void buildProduct(const PipelineRun& run);
@@ -135,6 +209,7 @@ private:
     mutable std::mutex mutex_;
     std::stop_source runStop_;  // the current run's Stop
     std::stop_source pollStop_;  // the current approval polling's end
+    std::atomic<bool> preflight_ = false;  // a change request is in its preflight
 };
 
 }  // namespace lumra::app

@@ -140,6 +140,11 @@ void PipelineFlow::startSpec(bool skipSimilar) {
 
 void PipelineFlow::retryMissingTool() {
     const auto state = services_.pipeline.get();
+    const bool missingTool = state.status == PipelineStatus::NoNode || state.status == PipelineStatus::NoClaude;
+    if (missingTool && state.phaseMode == PhaseMode::Iterate) {
+        retryChange();
+        return;
+    }
     if (state.status == PipelineStatus::NoNode ||
         (state.status == PipelineStatus::NoClaude && state.spec && state.projectDir)) {
         confirmBuild(false);

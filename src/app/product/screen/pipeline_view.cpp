@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/product/screen/change_heading.h"
 #include "app/product/screen/product_screen.h"
 
 namespace lumra::app {
@@ -45,6 +46,8 @@ Json PipelineView::snapshot() const {
                                                   .reports = {},
                                                   .tab = tab_->get(),
                                                   .nowMillis = now_()}));
+    const auto heading = changeHeading(state);
+    view["changeHeading"] = heading ? toJson(*heading) : Json(nullptr);
     return view;
 }
 
