@@ -1,7 +1,10 @@
 // The product screen mounted alone in a headless chromium against a stand-in
 // host that serves the pipeline store with its "productScreen" member, as
 // the host decides it: the tab bar's keyboard rules, the footer's folder
-// link and the preview block's states. No Lumra executable is needed.
+// link, the preview block's states, and the ways to ask for a change (the
+// change box, the problem report, the notes from the phone) with the
+// building screen's heading while a change runs. No Lumra executable is
+// needed.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -73,13 +76,14 @@ after(async () => {
   await browser?.close();
 });
 
-async function show(state) {
+// `stores` are served besides the pipeline's; `fixed` answers calls.
+async function show(state, { stores = {}, fixed = {}, screen = "product-screen" } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 720, height: 480 });
-  await page.evaluate(installHost, { pipeline: state });
+  await page.evaluate(installHost, { pipeline: state, ...stores }, fixed);
   await loadComponents(page, views);
   await page.evaluate(() => window.__mount());
-  await page.waitForSelector("[data-testid=product-screen]");
+  await page.waitForSelector(`[data-testid=${screen}]`);
   return page;
 }
 
@@ -207,6 +211,214 @@ describe("product screen", () => {
       await page.click(`[data-testid=${button}]`);
       await page.waitForFunction((n) => window.__host.calls.some(([name]) => name === n), {}, call);
       await page.close();
+    }
+  });
+});
+
+describe("change requests", () => {
+  const texts = en.build;
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 200));
+  const textOf = (page, id) => page.$eval(`[data-testid=${id}]`, (e) => e.textContent).catch(() => null);
+  const inputValue = (page) => page.$eval("[data-testid=change-input]", (input) => input.value);
+  const callCount = (page, name) => calls(page, name).then((found) => found.length);
+  const waitForCalls = (page, name, count) =>
+    page.waitForFunction(
+      (n, c) => window.__host.calls.filter(([call]) => call === n).length >= c,
+      { timeout: 5000 },
+      name,
+      count,
+    );
+  // Replaces what the change box holds with the text and presses Enter.
+  const sendChange = async (page, text) => {
+    await page.click("[data-testid=change-input]", { clickCount: 3 });
+    await page.keyboard.press("Backspace");
+    await page.type("[data-testid=change-input]", text);
+    await page.keyboard.press("Enter");
+  };
+
+  test("a change goes through the address check, the box empties at once, and one not started comes back with why", async () => {
+    const page = await show(pipeline, { fixed: { "pipeline.changeGuard": { addressChange: false, host: "" } } });
+    const applyDisabled = () => page.$eval("[data-testid=change-apply]", (b) => b.disabled);
+    assert.equal(await applyDisabled(), true);
+    await page.type("[data-testid=change-input]", "   ");
+    await page.keyboard.press("Enter");
+    assert.equal(await applyDisabled(), true);
+    assert.equal(await callCount(page, "pipeline.changeGuard"), 0, "blank text is not sent");
+
+    await page.evaluate(() => window.__host.hold("pipeline.changeGuard"));
+    await sendChange(page, "make the menu blue");
+    await waitForCalls(page, "pipeline.changeGuard", 1);
+    assert.equal(await inputValue(page), "", "emptied before the host answers");
+    assert.equal(await callCount(page, "pipeline.iterate"), 0, "nothing runs before the check answers");
+    await page.evaluate(() => window.__host.held["pipeline.changeGuard"].resolve({ addressChange: false, host: "" }));
+    await waitForCalls(page, "pipeline.iterate", 1);
+    assert.deepEqual(await calls(page, "pipeline.changeGuard"), [{ text: "make the menu blue" }]);
+    assert.deepEqual(await calls(page, "pipeline.iterate"), [{ text: "make the menu blue" }]);
+    await page.evaluate(() => delete window.__host.answers["pipeline.changeGuard"]);
+
+    // outcome (or a refused call), the line under the box, and whether the text comes back
+    const cases = [
+      ["busy", texts.iterate.busy, true],
+      ["started", null, false],
+      ["error", texts.iterate.notStarted, true],
+      ["no-node", null, false],
+      ["invalid", texts.iterate.notStarted, true],
+      ["aup-blocked", null, false],
+      [null, texts.iterate.notStarted, true],
+    ];
+    let sent = 1;
+    for (const [outcome, line, back] of cases) {
+      await page.evaluate(
+        (o) =>
+          (window.__host.answers["pipeline.iterate"] = () => (o ? { outcome: o } : Promise.reject("the host is gone"))),
+        outcome,
+      );
+      await sendChange(page, `request ${sent}`);
+      await waitForCalls(page, "pipeline.iterate", ++sent);
+      await settle();
+      assert.equal(await textOf(page, "change-line"), line, String(outcome));
+      assert.equal(await inputValue(page), back ? `request ${sent - 1}` : "", String(outcome));
+    }
+
+    // Typing clears the line; something typed while a request was refused is kept.
+    await page.type("[data-testid=change-input]", "!");
+    assert.equal(await textOf(page, "change-line"), null);
+    await page.evaluate(() => window.__host.hold("pipeline.iterate"));
+    await sendChange(page, "first");
+    await waitForCalls(page, "pipeline.iterate", ++sent);
+    await page.type("[data-testid=change-input]", "second");
+    await page.evaluate(() => window.__host.held["pipeline.iterate"].resolve({ outcome: "busy" }));
+    await page.waitForSelector("[data-testid=change-line]");
+    assert.equal(await inputValue(page), "second");
+  });
+
+  test("a change of the published address asks first; declining runs nothing", async () => {
+    const host = "kafe-menu.lumra.app";
+    const page = await show(pipeline, {
+      fixed: { "pipeline.changeGuard": { addressChange: true, host }, "pipeline.iterate": { outcome: "started" } },
+    });
+    await sendChange(page, "sitenin adresini değiştir");
+    const dialog = await page.waitForSelector("[role=dialog]");
+    assert.equal(await dialog.evaluate((d) => d.getAttribute("aria-label")), texts.iterate.urlWarnTitle);
+    assert.equal(await textOf(page, "address-warning"), texts.iterate.urlWarnBody.replace("{{host}}", host));
+    assert.equal(await inputValue(page), "");
+    await page.click("[data-testid=address-warning-domain]");
+    await page.waitForFunction(() => !document.querySelector("[role=dialog]"));
+    await settle();
+    assert.equal(await callCount(page, "pipeline.iterate"), 0);
+    assert.equal(await textOf(page, "change-line"), null);
+
+    await sendChange(page, "change the app url");
+    await page.waitForSelector("[role=dialog]");
+    await page.click("[data-testid=address-warning-apply]");
+    await waitForCalls(page, "pipeline.iterate", 1);
+    assert.deepEqual(await calls(page, "pipeline.iterate"), [{ text: "change the app url" }]);
+    assert.equal(await page.$("[role=dialog]"), null);
+  });
+
+  test("the problem report is sent from its form, which then closes empty", async () => {
+    const page = await show(pipeline);
+    const focused = () => page.evaluate(() => document.activeElement?.dataset.testid);
+    assert.equal(await page.$("[data-testid=report-form]"), null);
+    await page.click("[data-testid=report-open]");
+    await page.waitForSelector("[data-testid=report-form]");
+    assert.equal(await focused(), "report-input");
+    assert.equal(await page.$eval("[data-testid=report-submit]", (b) => b.disabled), true);
+
+    // Cancel sends nothing and forgets the text.
+    await page.type("[data-testid=report-input]", "half a thought");
+    await page.click("[data-testid=report-cancel]");
+    assert.equal(await page.$("[data-testid=report-form]"), null);
+    assert.equal(await focused(), "report-open");
+    await page.click("[data-testid=report-open]");
+    assert.equal(await page.$eval("[data-testid=report-input]", (t) => t.value), "");
+
+    const report = "Kayıt olanlara e-posta gelmiyor.\nHiç.";
+    await page.type("[data-testid=report-input]", report);
+    await page.click("[data-testid=report-submit]");
+    await waitForCalls(page, "pipeline.reportBug", 1);
+    assert.deepEqual(await calls(page, "pipeline.reportBug"), [{ text: report }]);
+    assert.equal(await page.$("[data-testid=report-form]"), null);
+    assert.equal(await focused(), "report-open");
+    await page.click("[data-testid=report-open]");
+    assert.equal(await page.$eval("[data-testid=report-input]", (t) => t.value), "");
+  });
+
+  test("notes from the phone come first on the product tab and are applied or set aside", async () => {
+    const notes = [
+      { id: "n1", text: "Menüye tatlıları ekle" },
+      { id: "n2", text: "<b>Logo</b> büyüsün" },
+    ];
+    const page = await show(
+      { ...pipeline, iterateBlockedCategory: "fraud" },
+      { stores: { phoneNotes: { notes } }, fixed: { "phoneNotes.apply": { outcome: "busy" } } },
+    );
+    await page.waitForSelector("[data-testid=phone-notes]");
+    const order = ["phone-notes", "change-box", "report-box", "iterate-blocked", "feature-list"];
+    const sections = await page.$$eval(
+      order.map((id) => `[data-testid=product-panel-product] [data-testid=${id}]`).join(", "),
+      (all) => all.map((e) => e.dataset.testid),
+    );
+    assert.deepEqual(sections, order);
+    assert.equal(
+      await textOf(page, "iterate-blocked"),
+      `${texts.blocked.body} ${texts.blocked.category.fraud}`,
+    );
+    const shown = () =>
+      page.$eval("[data-testid=phone-notes]", (box) => ({
+        title: box.querySelector("h3").textContent,
+        notes: [...box.querySelectorAll("[data-testid=phone-note] p")].map((p) => p.textContent),
+      }));
+    assert.deepEqual(await shown(), {
+      title: texts.messages.title.replace("{{n}}", "2"),
+      notes: notes.map((note) => note.text),
+    });
+
+    await page.click("[data-testid=phone-note]:nth-child(2) [data-testid=phone-note-dismiss]");
+    assert.deepEqual(await shown(), { title: texts.messages.title.replace("{{n}}", "1"), notes: [notes[0].text] });
+    assert.deepEqual(await calls(page, "phoneNotes.dismiss"), [{ id: "n2" }]);
+
+    await page.click("[data-testid=phone-note-apply]");
+    await waitForCalls(page, "phoneNotes.apply", 1);
+    assert.deepEqual(await calls(page, "phoneNotes.apply"), [{ id: "n1" }]);
+    await page.waitForSelector("[data-testid=phone-notes-line]");
+    assert.equal(await textOf(page, "phone-notes-line"), texts.iterate.busy);
+
+    await page.evaluate(() => window.__host.setStore("phoneNotes", { notes: [] }));
+    await page.waitForFunction(() => !document.querySelector("[data-testid=phone-notes]"));
+  });
+
+  test("while a change runs the building screen says what it is about", async () => {
+    const running = { ...pipeline, status: "building", phaseMode: "iterate", productScreen: null, buildStartedAt: null };
+    const report = "Sepete eklenen <b>ürünler</b> ödeme sayfasında kayboluyor ve kullanıcı…";
+    // status, the change, the heading, the line under it, the body
+    const cases = [
+      ["building", { kind: "applying" }, texts.iterate.applying, null, texts.building.body],
+      [
+        "building",
+        { kind: "heal", what: "report", text: report },
+        texts.heal.heading,
+        texts.heal.whatReport.replace("{{text}}", report),
+        texts.heal.body,
+      ],
+      ["building", { kind: "heal", what: "generic" }, texts.heal.heading, texts.heal.whatGeneric, texts.heal.body],
+      // A check failed within the change: that is what gets repaired now.
+      ["healing", { kind: "heal", what: "report", text: report }, texts.heal.heading, texts.heal.whatGate, texts.heal.body],
+      ["building", null, texts.building.heading, null, texts.building.body],
+    ];
+    const page = await show({ ...running, changeHeading: cases[0][1] }, { screen: "building-screen" });
+    for (const [status, changeHeading, heading, what, body] of cases) {
+      await page.evaluate((state) => window.__host.setStore("pipeline", state), { ...running, status, changeHeading });
+      await page.waitForFunction(
+        (h) => document.querySelector("[data-testid=building-screen] h1")?.textContent === h,
+        { timeout: 5000 },
+        heading,
+      );
+      assert.equal(await textOf(page, "build-what"), what, JSON.stringify(changeHeading));
+      assert.ok(
+        await page.$$eval("[data-testid=building-screen] .pipeline-text", (ps, b) => ps.some((p) => p.textContent === b), body),
+        JSON.stringify(changeHeading),
+      );
     }
   });
 });

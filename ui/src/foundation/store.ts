@@ -7,6 +7,7 @@ import { invoke, on } from "../bridge/bridge";
 import type { ProjectsState } from "../workspace/projects";
 import { pipelineDefaults, type PipelineState } from "../pipeline/pipelineState";
 import { accountDefaults, type AccountState } from "../account/accountState";
+import { phoneNotesDefaults, type PhoneNotesState } from "../product/changes/phoneNotesState";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -54,6 +55,7 @@ export interface StoreStates {
   pipeline: PipelineState;
   session: SessionState;
   account: AccountState;
+  phoneNotes: PhoneNotesState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -73,6 +75,7 @@ const defaults: StoreStates = {
     authReady: false,
   },
   account: accountDefaults,
+  phoneNotes: phoneNotesDefaults,
 };
 
 interface Mirror<N extends StoreName> {

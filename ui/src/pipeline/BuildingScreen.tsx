@@ -1,5 +1,5 @@
 import { useState } from "preact/hooks";
-import { useT } from "../foundation/i18n";
+import { useT, type Translate } from "../foundation/i18n";
 import { BuildDetails } from "./BuildDetails";
 import { ElapsedTime } from "./ElapsedTime";
 import type { PipelineState } from "./pipelineState";
@@ -8,10 +8,24 @@ import { Spinner } from "./Spinner";
 import { StopBuildButton } from "./StopBuildButton";
 import "./building.css";
 
-function heading(state: PipelineState): string {
-  if (state.status === "healing") return "build.heal.heading";
-  if (state.phaseMode === "iterate") return "build.iterate.applying";
-  return "build.building.heading";
+interface Heading {
+  key: string;
+  // The line under it that says what is being repaired.
+  what: string | null;
+}
+
+// A repair after a failed check is named as such, even within a change;
+// otherwise a running change says what it is about.
+function heading(state: PipelineState, t: Translate): Heading {
+  if (state.status === "healing") return { key: "build.heal.heading", what: t("build.heal.whatGate") };
+  const change = state.changeHeading;
+  if (change?.kind === "applying") return { key: "build.iterate.applying", what: null };
+  if (change?.kind === "heal") {
+    const what =
+      change.what === "report" ? t("build.heal.whatReport", { text: change.text }) : t("build.heal.whatGeneric");
+    return { key: "build.heal.heading", what };
+  }
+  return { key: "build.building.heading", what: null };
 }
 
 // A build or a change at work, and the repairs after a failed check: what
@@ -20,13 +34,14 @@ function heading(state: PipelineState): string {
 export function BuildingScreen({ state }: { state: PipelineState }) {
   const t = useT();
   const [details, setDetails] = useState(false);
-  const healing = state.status === "healing";
+  const { key, what } = heading(state, t);
+  const repairing = key === "build.heal.heading";
 
   return (
     <section class="pipeline" data-testid="building-screen">
       <h1 class="pipeline-heading building__heading">
         <Spinner />
-        {t(heading(state))}
+        {t(key)}
       </h1>
       <p class="building__activity">
         <span role="status" data-testid="build-activity">
@@ -34,8 +49,12 @@ export function BuildingScreen({ state }: { state: PipelineState }) {
         </span>
         {state.buildStartedAt !== null && <ElapsedTime since={state.buildStartedAt} />}
       </p>
-      {healing && <p class="building__what">{t("build.heal.whatGate")}</p>}
-      <p class="pipeline-text">{t(healing ? "build.heal.body" : "build.building.body")}</p>
+      {what && (
+        <p class="building__what" data-testid="build-what">
+          {what}
+        </p>
+      )}
+      <p class="pipeline-text">{t(repairing ? "build.heal.body" : "build.building.body")}</p>
       <p class="pipeline-hint">{t("build.building.eta")}</p>
       {state.phaseMode === "build" && state.plan.length > 0 && (
         <PlanChecklist plan={state.plan} step={state.planStep} />

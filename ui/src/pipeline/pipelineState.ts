@@ -52,6 +52,14 @@ export interface ReviewResult {
   severity: string | null;
 }
 
+// What the building screen says while a change runs: a plain change, or a
+// repair of a reported problem ("text" is the report, already shortened)
+// or of one the product showed.
+export type ChangeHeading =
+  | { kind: "applying" }
+  | { kind: "heal"; what: "report"; text: string }
+  | { kind: "heal"; what: "generic" };
+
 export interface PipelineState {
   status: PipelineStatus;
   phaseMode: "build" | "iterate";
@@ -101,6 +109,8 @@ export interface PipelineState {
   disclosureCategory: string | null;
   // A change request the usage policy refused, and its area.
   iterateBlockedCategory: string | null;
+  // Null unless a change runs.
+  changeHeading: ChangeHeading | null;
   deployStatus: string;
   deployUrl: string | null;
   // The local preview: the address is the edit proxy's when previewHasEditor.
@@ -162,6 +172,7 @@ export const pipelineDefaults: PipelineState = {
   blockedCategory: null,
   disclosureCategory: null,
   iterateBlockedCategory: null,
+  changeHeading: null,
   deployStatus: "idle",
   deployUrl: null,
   previewStatus: "idle",

@@ -2,6 +2,9 @@ import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
+import { ChangeBox } from "./changes/ChangeBox";
+import { PhoneNotes } from "./changes/PhoneNotes";
+import { ReportBox } from "./changes/ReportBox";
 import { FeatureList } from "./FeatureList";
 import { PreviewBlock } from "./PreviewBlock";
 import { ProductFooter } from "./ProductFooter";
@@ -12,6 +15,7 @@ import { ProofLine } from "./ProofLine";
 import { ReadinessCard } from "./ReadinessCard";
 import { SpecAndChanges } from "./SpecAndChanges";
 import "./product.css";
+import "./changes/changes.css";
 
 function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductTab; children: ComponentChildren }) {
   return (
@@ -29,8 +33,8 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (changes, publishing, checkups, payments, domains, phone apps, downloads,
-// the dossier) take their places here as they arrive.
+// (showing a change on a picture or on the running product, publishing,
+// checkups, payments, domains, phone apps, downloads, the dossier) take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
   const has = (tab: ProductTab) => screen.tabs.some((entry) => entry.tab === tab);
@@ -39,8 +43,14 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
     <>
       <TabPanel tab="product" active={active}>
         <h2 class="product-panel__heading">{t("build.done.zoneCustomize")}</h2>
+        <div class="changes">
+          <PhoneNotes />
+          <p class="pipeline-text">{t("build.iterate.zoneIntro")}</p>
+          <ChangeBox />
+          <ReportBox />
+        </div>
         {state.iterateBlockedCategory && (
-          <p class="product__blocked" role="note">
+          <p class="product__blocked" role="note" data-testid="iterate-blocked">
             {`${t("build.blocked.body")} ${t(`build.blocked.category.${state.iterateBlockedCategory}`)}`}
           </p>
         )}
