@@ -93,7 +93,8 @@ Status writeEnvLocal(const std::string& folder, const BackendConnection& connect
     const auto previous = readFileText(target);
     if (!previous && fs::symlink_status(target, missing).type() != fs::file_type::not_found)
         return fail(toUtf8Lossy(target.string()) + ": cannot be read, so its other lines cannot be kept");
-    for (const auto line : envLines(previous.value_or(""))) {
+    const std::string kept = previous.value_or("");
+    for (const auto line : envLines(kept)) {
         if (isConnectionLine(line)) continue;
         content.append(line);
         content += '\n';

@@ -192,7 +192,10 @@ TEST_F(ProvisioningTest, StopEndsTheWaitAtOnce) {
     ASSERT_EQ(requestsTo(kProvisionPath).size(), 1u);
 
     stop.request_stop();
-    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
+    const bool ended = outcome.wait_for(5s) == std::future_status::ready;
+    // A provisioning that ignored Stop still runs out at the deadline.
+    if (!ended) still.advance(1h);
+    ASSERT_TRUE(ended);
     const auto result = outcome.get();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), app::kProvisionStopped);
