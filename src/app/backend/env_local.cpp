@@ -47,7 +47,9 @@ std::string envValue(std::string_view text, std::string_view prefix) {
     return {};
 }
 
-bool isConnectionLine(std::string_view line) { return line.starts_with(kUrlPrefix) || line.starts_with(kAnonKeyPrefix); }
+bool isConnectionLine(std::string_view line) {
+    return line.starts_with(kUrlPrefix) || line.starts_with(kAnonKeyPrefix);
+}
 
 std::string temporaryName() {
     static constexpr char kHex[] = "0123456789abcdef";

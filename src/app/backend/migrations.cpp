@@ -58,7 +58,9 @@ std::string readMigrationSql(const std::string& folder, std::vector<std::string>
     return trimmed(sql);
 }
 
-std::string readAllMigrationSql(const std::string& folder) { return readMigrationSql(folder, listMigrationFiles(folder)); }
+std::string readAllMigrationSql(const std::string& folder) {
+    return readMigrationSql(folder, listMigrationFiles(folder));
+}
 
 std::vector<std::string> newMigrationFiles(const std::vector<std::string>& current,
                                            const std::vector<std::string>& applied) {

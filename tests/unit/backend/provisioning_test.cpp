@@ -186,8 +186,9 @@ TEST_F(ProvisioningTest, StopEndsTheWaitAtOnce) {
     standIn.answer("POST", kProvisionPath, pending());
     ManualClock still;
     std::stop_source stop;
-    auto outcome = std::async(std::launch::async,
-                              [&] { return app::provisionBackend(context(still, stop.get_token()), "p-1", false, ""); });
+    auto outcome = std::async(std::launch::async, [&] {
+        return app::provisionBackend(context(still, stop.get_token()), "p-1", false, "");
+    });
     for (int i = 0; i < 5000 && requestsTo(kProvisionPath).empty(); ++i) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(requestsTo(kProvisionPath).size(), 1u);
 

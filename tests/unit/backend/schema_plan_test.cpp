@@ -89,7 +89,7 @@ TEST_F(SchemaPlanTest, ChangesNothingWithoutBothSidesOfTheComparison) {
     EXPECT_EQ(plan(), app::SchemaPlan{});
 
     standIn.answer("GET", kSchemaStatusPath,
-                   StandInOutcome::json(200, {{"managedUrl", ""}, {"anonKey", "k"}, {"tables", nlohmann::json::array()}}));
+                   StandInOutcome::json(200, {{"managedUrl", ""}, {"anonKey", "k"}, {"tables", {"todos"}}}));
     EXPECT_EQ(plan(), app::SchemaPlan{});
 }
 

@@ -47,8 +47,9 @@ TEST_F(SchemaRequestsTest, AppliesMigrationsInOneRequestAndNamesRefusals) {
 }
 
 TEST_F(SchemaRequestsTest, ReadsTheSchemaStatusWithinThreeAttempts) {
-    const auto good = StandInOutcome::json(
-        200, {{"managedUrl", "https://m.example"}, {"anonKey", "k"}, {"tables", {"todos", 7, nullptr, "app_error_logs"}}});
+    const auto good = StandInOutcome::json(200, {{"managedUrl", "https://m.example"},
+                                                 {"anonKey", "k"},
+                                                 {"tables", {"todos", 7, nullptr, "app_error_logs"}}});
     struct Case {
         const char* name;
         std::vector<StandInOutcome> answers;
@@ -63,8 +64,9 @@ TEST_F(SchemaRequestsTest, ReadsTheSchemaStatusWithinThreeAttempts) {
         {"conflict", {StandInOutcome::json(409, {}), good}, false, 1},
         {"never answers well", {StandInOutcome::text(500, "x")}, false, 3},
         {"tables missing", {StandInOutcome::json(200, {{"managedUrl", "u"}, {"anonKey", "k"}})}, false, 1},
-        {"address not a text", {StandInOutcome::json(200, {{"managedUrl", 1}, {"anonKey", "k"}, {"tables", nlohmann::json::array()}})},
-         false, 1},
+        {"address not a text",
+         {StandInOutcome::json(200, {{"managedUrl", 1}, {"anonKey", "k"}, {"tables", nlohmann::json::array()}})}, false,
+         1},
         {"not JSON", {StandInOutcome::text(200, "<html>")}, false, 1},
     };
     for (const auto& each : cases) {
