@@ -23,8 +23,9 @@ bool envLocalHasCheckout(const std::string& folder);
 // Writes the two connection lines, each ended by a newline, first; every
 // other line the file had is kept after them, in its order. Written to a
 // temporary file that replaces the old one, so the file is never half
-// written. `payments` (the product takes payments) does not change the
-// file.
+// written. A file that exists but cannot be read is not replaced (its other
+// lines would be lost). `payments` (the product takes payments) does not
+// change the file.
 Status writeEnvLocal(const std::string& folder, const BackendConnection& connection, bool payments);
 
 }  // namespace lumra::app

@@ -19,6 +19,7 @@ public:
     // Without a token nothing happens. Adds `clientId` to the pending set and
     // sends one heartbeat to every pending id; a network error is retried
     // once after `retryPause`; every id that got an answer leaves the set.
+    // Stop ends the round; the ids not yet answered stay pending.
     void send(const BackendContext& context, std::string_view clientId,
               std::chrono::milliseconds retryPause = std::chrono::milliseconds(2'000));
 

@@ -30,8 +30,10 @@ struct ErrorGroup {
 };
 
 // GET /api/backend/metrics: the error groups as listed (entries that are not
-// objects with a text message are skipped). A refusal fails with the answer's
-// `error` (or "Metrikler alınamadı") and the status.
+// objects with a text message are skipped; a count that is not a number is
+// 0). A refusal fails with the answer's `error` (or "Metrikler alınamadı")
+// and the status, no answer with the transport's text, and a missing token
+// with "lumra-auth-required".
 Result<std::vector<ErrorGroup>> fetchBackendErrors(const BackendContext& context, std::string_view clientId);
 
 }  // namespace lumra::app

@@ -35,7 +35,9 @@ struct ProvisionTiming {
 // deadline; a network error (a time-out included) is retried until more than
 // `maxNetworkErrorsInARow` come in a row; a refusal fails with the answer's
 // `error` (or kProvisionRefused) and the status, e.g. "backend_limit (409)".
-// `created` is true only when the answer says exactly true.
+// A success that is not a JSON object fails like a refusal. `created` is
+// true only when the answer says exactly true. Stop ends a wait at once with
+// kProvisionStopped.
 Result<BackendCredentials> provisionBackend(const BackendContext& context, std::string_view clientId, bool anonymous,
                                             std::string_view productName, const ProvisionTiming& timing = {});
 

@@ -17,7 +17,8 @@ inline constexpr std::string_view kMigrationRefused = "Şema uygulanamadı";
 
 // Applies `sql` to `clientId`'s managed backend in one request. Fails with
 // kBackendMissing on 404, else with the answer's `error` (or
-// kMigrationRefused) and the status, or with the transport's text.
+// kMigrationRefused) and the status, or with the transport's text; without
+// a token with "Lumra token yok".
 Status applyMigrationSql(const BackendContext& context, std::string_view clientId, std::string_view sql);
 
 // What the service says about the managed backend. `tables` keeps only text

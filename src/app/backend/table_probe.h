@@ -26,7 +26,8 @@ struct ProbeTiming {
 
 // Probes every table, at most `parallel` at a time, and summarises; up to
 // `rounds` rounds `pause` apart, the first Ok or NoBackend ending early,
-// else the last summary counts. Stop ends the waits at once.
+// else the last summary counts. Stop ends the waits at once and gives the
+// last summary (Unknown before the first). No tables: NoBackend, no request.
 ProbeSummary probeTables(const HttpClient& http, const Clock& clock, const BackendConnection& backend,
                          const std::vector<std::string>& tables, std::stop_token stop = {},
                          const ProbeTiming& timing = {});

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/backend/backend_context.h"
+#include "cloud_fixture.h"
+
+namespace lumra::test {
+
+// The service's addresses, written out as the service knows them.
+inline constexpr const char* kProvisionPath = "/api/backend/provision";
+inline constexpr const char* kMigratePath = "/api/backend/migrate";
+inline constexpr const char* kSchemaStatusPath = "/api/backend/schema-status";
+inline constexpr const char* kHeartbeatPath = "/api/backend/heartbeat";
+inline constexpr const char* kMessagesPath = "/api/messages";
+
+// A loopback port with nothing listening on it: every connection is refused.
+std::uint16_t closedLoopbackPort();
+
+// Writes `text` to `path`, creating the folders above it.
+void writeText(const std::filesystem::path& path, const std::string& text);
+
+// A stand-in service, a signed-in context on it and a clock whose pauses end
+// at once.
+class BackendFixture : public CloudFixture {
+protected:
+    void SetUp() override {
+        CloudFixture::SetUp();
+        service.emplace(cloud());
+    }
+
+    app::BackendContext context(const Clock& on, std::stop_token stop = {}) const {
+        return {*service, http, on, std::string("tok-1"), stop};
+    }
+    app::BackendContext context() const { return context(clock); }
+
+    // The requests the stand-in received for `path`, oldest first.
+    std::vector<fakes::RecordedRequest> requestsTo(std::string_view path) const {
+        std::vector<fakes::RecordedRequest> out;
+        for (auto& request : standIn.requests())
+            if (request.path == path) out.push_back(std::move(request));
+        return out;
+    }
+
+    SkippingClock clock;
+    std::optional<app::CloudService> service;
+};
+
+// A product's own backend on loopback, answering GET /rest/v1/<table> with
+// what `answer` says for that table, and remembering what it was asked.
+class RestBackend {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body = "[]";
+    };
+    struct Probe {
+        std::string table;   // decoded
+        std::string target;  // the path as sent, without the query
+        std::string query;
+        std::string apikey;
+        std::string authorization;
+    };
+
+    explicit RestBackend(std::function<Answer(const std::string& table)> answer,
+                         std::chrono::milliseconds delay = {});
+    ~RestBackend();
+    RestBackend(const RestBackend&) = delete;
+    RestBackend& operator=(const RestBackend&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::vector<Probe> probes() const;
+    // The most probes that were ever being answered at the same time.
+    int mostAtOnce() const { return mostAtOnce_; }
+
+private:
+    std::function<Answer(const std::string&)> answer_;
+    std::chrono::milliseconds delay_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread listener_;
+    mutable std::mutex mutex_;
+    std::vector<Probe> probes_;
+    std::atomic<int> atOnce_ = 0;
+    std::atomic<int> mostAtOnce_ = 0;
+};
+
+}  // namespace lumra::test
