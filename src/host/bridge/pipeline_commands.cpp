@@ -1,7 +1,7 @@
 #include <future>
 
 #include "app/prompts/catalogue.h"
-#include "app/product/changes/address_guard.h"
+#include "app/product/changes/address_change.h"
 #include "app/product/screen/product_header.h"
 #include "app/cloud/url_encoding.h"
 #include "host/startup/app_config.h"

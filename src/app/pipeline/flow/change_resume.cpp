@@ -31,7 +31,7 @@ void PipelineFlow::reportBug(std::string text) {
         const std::string id = *state.currentProjectId;
         auto health = std::async(std::launch::async, [&] { return fetchBackendHealth(backend, id); });
         auto errors = std::async(std::launch::async, [&] { return fetchBackendErrors(backend, id); });
-        if (const auto live = health.get(); live && live->deployed) context.appStatus = live->health;
+        context.appStatus = appStatusOf(health.get());
         if (auto groups = errors.get(); groups.ok()) context.errors = std::move(groups).value();
         if (const auto record = services_.projects.find(id); record.ok()) context.stale = record.value().deployStale;
     }
