@@ -47,10 +47,15 @@ struct ModelReply {
 //                                CLI reports, else relative to its folder
 //     test repair run            Read test.js, Write a passing test.js, summary
 //     review run                 a text ending in {"verdict":"clean",…}
+//     change run                 edits the finished product as the
+//                                request's FAKE_CHANGE_* marker asks (see
+//                                product_scenario.h), then one sentence
 //     any other run              "FAKE_OK"
 //   FAKE_PRODUCT_FAILTEST        the same, but the build's test.js fails
 //                                (exit 1) naming this marker in its output,
 //                                so the test repair prompt carries it
+//   FAKE_PRODUCT_BACKEND         the same with a hosted backend: the build
+//                                also writes supabase/migrations/0001_init.sql
 //   FAKE_PRODUCT_SLOW, FAKE_PRODUCT_DETACHED, FAKE_PRODUCT_HELDSPEC,
 //   FAKE_PRODUCT_HELDREVIEW      see product_scenario.h
 //   anything else                answer "FAKE_OK: " and the prompt's first line

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model_messages.h"
+#include "product_change.h"
 #include "product_files.h"
 
 namespace lumra::fakes {
@@ -19,12 +20,13 @@ struct Recognition {
 
 // Checked in this order; the build and review prompts embed the
 // specification, which the scenario writes without any of these sentences.
-constexpr std::array<Recognition, 5> kRecognitions{{
+constexpr std::array<Recognition, 6> kRecognitions{{
     {ProductRun::Review,
      {"Critically REVIEW the project in this directory", "Bu klasördeki projeyi eleştirel gözle İNCELE"}},
     {ProductRun::TestRepair,
      {"The TESTS (npm test) of the project in this directory failed",
       "Bu klasördeki projenin TESTLERİ (npm test) başarısız oldu"}},
+    {ProductRun::Change, {kChangeSentences[0].opening, kChangeSentences[1].opening}},
     {ProductRun::Build, {"Build a WORKING prototype", "Aşağıdaki spec'e göre ÇALIŞAN bir prototip kur"}},
     {ProductRun::Build, {"A PARTIAL prototype exists in this directory", "Bu klasörde YARIM bir prototip var"}},
     {ProductRun::Specification, {"HONESTY GATE (feasibility)", "DÜRÜSTLÜK KAPISI (yapılabilirlik)"}},
@@ -37,72 +39,37 @@ struct BuildTurn {
     std::string_view note;
 };
 
-constexpr std::array<BuildTurn, 6> kBuildTurns{{
+constexpr std::array<BuildTurn, 7> kBuildTurns{{
     {"package.json", "[LUMRA-STEP 1]\nSayfanın iskeletini kuruyorum."},
     {"src/index.js", "Sayfanın içeriğini yazıyorum."},
     {"build.js", "Derleme betiğini ekliyorum."},
     {"test.js", "[LUMRA-STEP 2]\nSayfanın testini yazıyorum."},
+    {kInitMigrationPath, "Notlar için veritabanı şemasını yazıyorum."},
     {"LUMRA-SPEC.md", "[LUMRA-STEP 3]\nÜrün notlarını güncelliyorum."},
     {"LUMRA-CHANGELOG.md", "Değişiklik günlüğünü başlatıyorum."},
 }};
 
-constexpr std::string_view kWorkingFolderLabel = "Primary working directory: ";
-
-void collectTexts(const json& content, std::vector<std::string>& texts) {
-    if (content.is_string()) texts.push_back(content.get<std::string>());
-    if (!content.is_array()) return;
-    for (const auto& block : content)
-        if (block.is_object() && block.contains("text") && block["text"].is_string())
-            texts.push_back(block["text"].get<std::string>());
-}
-
-// The folder the CLI runs in, as its environment text reports it: in the
-// system blocks, a "system" turn or a reminder inside the user message,
-// depending on the model. Empty when no text reports it.
-std::string workingFolderOf(const json& request) {
-    std::vector<std::string> texts;
-    if (const auto system = request.find("system"); system != request.end()) collectTexts(*system, texts);
-    if (const auto messages = request.find("messages"); messages != request.end() && messages->is_array())
-        for (const auto& message : *messages)
-            if (message.is_object() && message.contains("content")) collectTexts(message["content"], texts);
-    for (const auto& text : texts) {
-        const auto at = text.find(kWorkingFolderLabel);
-        if (at == std::string::npos) continue;
-        const auto begin = at + kWorkingFolderLabel.size();
-        std::string folder = text.substr(begin, text.find('\n', begin) - begin);
-        while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\r')) folder.pop_back();
-        return folder;
-    }
-    return {};
-}
-
-// Where a product file goes: absolute under the reported folder, as a real
-// agent writes; relative (which the CLI resolves against its folder) when
-// no folder was reported.
-std::string pathIn(const json& request, std::string_view relative) {
-    const std::string folder = workingFolderOf(request);
-    return folder.empty() ? std::string(relative) : folder + "/" + std::string(relative);
-}
-
+// One Write per turn, in the order of the product's files.
 json buildTurn(const json& request, std::string_view marker, TestOutcome tests) {
-    const auto turn = static_cast<std::size_t>(toolResultCount(request));
-    if (turn >= kBuildTurns.size())
-        return textMessage(request,
-                           "Tanıtım sayfası hazır: ziyaretçiler ürünü ve karşılama mesajını tek sayfada görüyor.");
     const auto files = productFiles(marker, tests);
-    const BuildTurn& step = kBuildTurns[turn];
-    const auto file = std::find_if(files.begin(), files.end(),
-                                   [&](const ProductFile& candidate) { return candidate.path == step.path; });
-    return toolMessage(request, std::string(step.note), "Write",
-                       {{"file_path", pathIn(request, file->path)}, {"content", file->content}});
+    const auto turn = static_cast<std::size_t>(toolResultCount(request));
+    if (turn >= files.size())
+        return textMessage(request, hasBackend(marker)
+                                        ? "Not defteri hazır: üyeler notlarını kaydediyor ve yalnızca kendi "
+                                          "notlarını görüyor."
+                                        : "Tanıtım sayfası hazır: ziyaretçiler ürünü ve karşılama mesajını tek "
+                                          "sayfada görüyor.");
+    const ProductFile& file = files[turn];
+    const auto step = std::find_if(kBuildTurns.begin(), kBuildTurns.end(),
+                                   [&](const BuildTurn& candidate) { return candidate.path == file.path; });
+    return toolMessage(request, std::string(step->note), "Write",
+                       {{"file_path", productPath(request, file.path)}, {"content", file.content}});
 }
 
-// Like a real agent, the repair reads the failing test before rewriting it,
-// so the run shows a read as well as a write.
 json endlessBuildTurn(const json& request) {
     const auto turn = std::to_string(toolResultCount(request) + 1);
     return toolMessage(request, "Hâlâ kuruyorum.", "Write",
-                       {{"file_path", pathIn(request, "progress.txt")}, {"content", "turn " + turn + "\n"}});
+                       {{"file_path", productPath(request, "progress.txt")}, {"content", "turn " + turn + "\n"}});
 }
 
 // Leaves two sleeping processes behind, a background job and one detached
@@ -111,7 +78,7 @@ json endlessBuildTurn(const json& request) {
 // setsid comes first.)
 json detachingBuildTurn(const json& request) {
     if (toolResultCount(request) > 0) return endlessBuildTurn(request);
-    const auto quoted = [&](std::string_view name) { return "'" + pathIn(request, name) + "'"; };
+    const auto quoted = [&](std::string_view name) { return "'" + productPath(request, name) + "'"; };
     const std::string command = "setsid sleep 1000 </dev/null >/dev/null 2>&1 & echo $! > " +
                                 quoted("detached-sleep.pid") + "; nohup sleep 1000 </dev/null >/dev/null 2>&1 & echo $! > " +
                                 quoted("background-sleep.pid");
@@ -119,8 +86,10 @@ json detachingBuildTurn(const json& request) {
                        {{"command", command}, {"description", "Start background helpers"}});
 }
 
+// Like a real agent, the repair reads the failing test before rewriting it,
+// so the run shows a read as well as a write.
 json testRepairTurn(const json& request) {
-    const std::string path = pathIn(request, "test.js");
+    const std::string path = productPath(request, "test.js");
     switch (toolResultCount(request)) {
     case 0: return toolMessage(request, "Başarısız testi inceliyorum.", "Read", {{"file_path", path}});
     case 1:
@@ -154,12 +123,14 @@ ModelReply productAnswer(const json& request, const std::string& prompt) {
     const bool detaching = carries(kDetachedBuildMarker);
     const bool heldSpec = carries(kHeldSpecMarker);
     const bool heldReview = carries(kHeldReviewMarker);
+    const bool backend = carries(kBackendProductMarker);
     const std::string_view marker = failingTest   ? kFailingTestMarker
                                     : hangingTest ? kHangingTestMarker
                                     : slow        ? kSlowBuildMarker
                                     : detaching   ? kDetachedBuildMarker
                                     : heldSpec    ? kHeldSpecMarker
                                     : heldReview  ? kHeldReviewMarker
+                                    : backend     ? kBackendProductMarker
                                                   : kProductMarker;
     const TestOutcome tests = failingTest ? TestOutcome::Fail : hangingTest ? TestOutcome::Hang : TestOutcome::Pass;
     const auto held = [](bool holding) { return holding ? kHeldAnswerTime : std::chrono::milliseconds{}; };
@@ -172,6 +143,7 @@ ModelReply productAnswer(const json& request, const std::string& prompt) {
         return {200, buildTurn(request, marker, tests)};
     case ProductRun::TestRepair: return {200, testRepairTurn(request)};
     case ProductRun::Review: return {200, reviewAnswer(request), held(heldReview)};
+    case ProductRun::Change: return {200, changeTurn(request, prompt, marker)};
     case ProductRun::Other: break;
     }
     return {200, textMessage(request, "FAKE_OK")};

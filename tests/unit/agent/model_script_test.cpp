@@ -169,7 +169,7 @@ TEST(ModelScript, TheProductScenarioTellsEveryRunByItsPrompt) {
             {app::reviewPrompt(spec, language, {}), ProductRun::Review},
             {app::reviewPrompt(spec, language, allTraits), ProductRun::Review},
             {app::reviewRepairPrompt("FAKE_PRODUCT", language), ProductRun::Other},
-            {app::changePrompt(change), ProductRun::Other},
+            {app::changePrompt(change), ProductRun::Change},
         };
         for (const auto& [prompt, run] : cases) {
             EXPECT_EQ(fakes::productRunOf(prompt), run) << prompt.substr(0, 120);
@@ -238,6 +238,24 @@ TEST(ModelScript, AFailingProductTestIsMendedByTheTestRepair) {
     EXPECT_EQ(repair.toolUses[0]["input"]["file_path"], "/work/p/test.js");
     EXPECT_EQ(repair.writes, (std::map<std::string, std::string>{{"/work/p/test.js", passing}}));
     EXPECT_EQ(repair.last["stop_reason"], "end_turn");
+}
+
+TEST(ModelScript, OnlyTheChangeRequestItselfChoosesWhatTheChangeDoes) {
+    // Earlier requests quoted in the specification and the recent changes
+    // must not turn a plain request into a schema change or a loop.
+    app::ChangeRequest change;
+    change.request = "Başlığı daha sıcak yap";
+    change.currentSpec = specificationFor("FAKE_PRODUCT_BACKEND", "tr") + "\n## Değişiklik\n- FAKE_CHANGE_LOOP\n";
+    change.changelog = "2025-01-01 — FAKE_CHANGE_TABLE\n";
+    change.language = "tr";
+    change.hasBackend = true;
+    const Conversation run = converse(app::changePrompt(change));
+    EXPECT_EQ(run.last["stop_reason"], "end_turn");
+    std::vector<std::string> tools;
+    for (const auto& use : run.toolUses) tools.push_back(use["name"]);
+    EXPECT_EQ(tools, (std::vector<std::string>{"Read", "Edit", "Read", "Edit", "Read", "Write", "Bash"}));
+    EXPECT_EQ(run.writes.size(), 1u) << "only LUMRA-SPEC.md is written whole";
+    EXPECT_NE(run.writes.at("/work/p/LUMRA-SPEC.md").find("FAKE_PRODUCT_BACKEND"), std::string::npos);
 }
 
 TEST(ModelScript, TheProductReviewIsCleanAndOtherRunsAnswerOk) {
