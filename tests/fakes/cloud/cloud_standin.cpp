@@ -6,6 +6,10 @@
 #include <cctype>
 #include <thread>
 
+#include "model_api_forwarding.h"
+#include "standin_backends.h"
+#include "standin_notes.h"
+
 namespace lumra::fakes {
 namespace {
 
@@ -65,7 +69,8 @@ struct CloudStandIn::Listener {
     std::jthread thread;
 };
 
-CloudStandIn::CloudStandIn() = default;
+CloudStandIn::CloudStandIn()
+    : backends_(std::make_unique<StandInBackends>()), notes_(std::make_unique<StandInNotes>()) {}
 
 CloudStandIn::~CloudStandIn() { stop(); }
 
@@ -122,29 +127,68 @@ void CloudStandIn::answer(const std::string& method, const std::string& path, St
     answer(method, path, std::vector<StandInOutcome>{std::move(outcome)});
 }
 
+void CloudStandIn::answerFirst(const std::string& method, const std::string& path,
+                               std::vector<StandInOutcome> outcomes) {
+    std::lock_guard lock(mutex_);
+    first_[{method, path}] = std::move(outcomes);
+}
+
+Status CloudStandIn::dropBackend(const std::string& clientId) { return backends_->drop(clientId); }
+
+std::string CloudStandIn::queueNote(const std::string& clientId, const std::string& kind, const std::string& text) {
+    return notes_->queue(clientId, kind, text);
+}
+
+Result<nlohmann::json> CloudStandIn::query(const std::string& clientId, const std::string& sql) {
+    return backends_->rows(clientId, sql);
+}
+
+void CloudStandIn::forwardModelApi(std::string url) {
+    std::lock_guard lock(mutex_);
+    modelApiUrl_ = std::move(url);
+}
+
 std::vector<RecordedRequest> CloudStandIn::requests() const {
     std::lock_guard lock(mutex_);
     return received_;
 }
 
 StandInOutcome CloudStandIn::outcomeFor(const RecordedRequest& request) {
+    std::string modelApiUrl;
     {
         std::lock_guard lock(mutex_);
         received_.push_back(request);
-        // Answers chosen for this exact path, else for its endpoint's pattern
-        // ("/api/decisions/:id"), when a test cannot know the path in advance.
-        auto chosen = chosen_.find({request.method, request.path});
-        if (chosen == chosen_.end())
-            if (const auto* endpoint = endpointFor(request)) chosen = chosen_.find({request.method, endpoint->path});
-        if (chosen != chosen_.end() && !chosen->second.empty()) {
-            auto& queue = chosen->second;
-            StandInOutcome next = queue.front();
-            if (queue.size() > 1) queue.erase(queue.begin());
-            return next;
-        }
+        if (auto scripted = scriptedFor(request)) return *scripted;
+        modelApiUrl = modelApiUrl_;
     }
+    if (request.path.starts_with(kModelApiPrefix)) return forwardToModelApi(modelApiUrl, request);
+    if (auto answered = backends_->answer(request, baseUrl())) return *answered;
+    if (auto answered = notes_->answer(request)) return *answered;
     if (const auto* endpoint = endpointFor(request)) return endpoint->handler(request);
     return StandInOutcome::json(404, {{"error", "not_found"}});
+}
+
+// The answers a test chose for the request, under the lock. Answers chosen
+// for the exact path come before those for its endpoint's pattern
+// ("/api/decisions/:id"), when a test cannot know the path in advance.
+std::optional<StandInOutcome> CloudStandIn::scriptedFor(const RecordedRequest& request) {
+    const auto* endpoint = endpointFor(request);
+    const auto queueOf = [&](auto& answers) -> std::vector<StandInOutcome>* {
+        auto chosen = answers.find({request.method, request.path});
+        if (chosen == answers.end() && endpoint) chosen = answers.find({request.method, endpoint->path});
+        return chosen == answers.end() || chosen->second.empty() ? nullptr : &chosen->second;
+    };
+    if (auto* first = queueOf(first_)) {
+        StandInOutcome next = first->front();
+        first->erase(first->begin());
+        return next;
+    }
+    if (auto* chosen = queueOf(chosen_)) {
+        StandInOutcome next = chosen->front();
+        if (chosen->size() > 1) chosen->erase(chosen->begin());
+        return next;
+    }
+    return std::nullopt;
 }
 
 void CloudStandIn::wait(std::chrono::milliseconds delay) {

@@ -69,9 +69,14 @@ inline constexpr const char* kStandInAccountToken = "standin-account-token";
 // The answer of GET /api/decisions/<id> that reports `status`.
 StandInOutcome decisionAnswer(const std::string& status);
 
+class StandInBackends;
+class StandInNotes;
+
 // A loopback stand-in of the cloud service: it listens on a free port of
-// 127.0.0.1, answers the endpoints of standInEndpoints() (404 for any other),
-// lets a test choose each endpoint's answers and records every request.
+// 127.0.0.1, answers the endpoints of standInEndpoints(), the products'
+// backends (StandInBackends, real PostgreSQL), the phone notes (StandInNotes)
+// and relays the model API (404 for any other path), lets a test choose each
+// endpoint's answers and records every request.
 class CloudStandIn {
 public:
     CloudStandIn();
@@ -94,6 +99,25 @@ public:
     void answer(const std::string& method, const std::string& path, std::vector<StandInOutcome> outcomes);
     void answer(const std::string& method, const std::string& path, StandInOutcome outcome);
 
+    // The next requests to `method` `path` get `outcomes` in turn, each once,
+    // before anything else answers them (answers chosen with answer() and
+    // then the endpoint's own handler answer after them): e.g. two 202s and
+    // then a real provisioning.
+    void answerFirst(const std::string& method, const std::string& path, std::vector<StandInOutcome> outcomes);
+
+    // Drops the product's backend as the platform would lose it: migrating
+    // to it answers 404 and the next provisioning creates a new one.
+    Status dropBackend(const std::string& clientId);
+    // Queues a note from the phone for the product; answers the note's id.
+    std::string queueNote(const std::string& clientId, const std::string& kind, const std::string& text);
+    // Runs `sql` in the product's backend; its last statement's rows, each
+    // an object by column name.
+    Result<nlohmann::json> query(const std::string& clientId, const std::string& sql);
+
+    // Relays every request under /api/v1/ to the model API at `url`
+    // ("http://127.0.0.1:<port>"), as the service does for managed AI.
+    void forwardModelApi(std::string url);
+
     // Every request received so far, oldest first.
     std::vector<RecordedRequest> requests() const;
 
@@ -101,12 +125,17 @@ private:
     struct Listener;
 
     StandInOutcome outcomeFor(const RecordedRequest& request);
+    std::optional<StandInOutcome> scriptedFor(const RecordedRequest& request);
     void wait(std::chrono::milliseconds delay);
 
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    std::map<std::pair<std::string, std::string>, std::vector<StandInOutcome>> first_;
     std::map<std::pair<std::string, std::string>, std::vector<StandInOutcome>> chosen_;
+    std::string modelApiUrl_;
+    std::unique_ptr<StandInBackends> backends_;
+    std::unique_ptr<StandInNotes> notes_;
     std::vector<RecordedRequest> received_;
     std::unique_ptr<Listener> listener_;
     std::uint16_t port_ = 0;

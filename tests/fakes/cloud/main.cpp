@@ -1,10 +1,21 @@
-// Runs the cloud stand-in as a program for end-to-end tests. It prints
-// {"port": N} as the first line on standard output and then reads commands,
-// one a line:
+// Runs the cloud stand-in as a program for end-to-end tests:
+//   lumra_cloud_standin [--model-api <url>]
+// With --model-api it relays every request under /api/v1/ to the model API
+// at <url> ("http://127.0.0.1:<port>"). It prints {"port": N} as the first
+// line on standard output and then reads commands, one a line:
 //   answer <METHOD> <path> <status> <delay ms> [<JSON body>]
 //       the endpoint's next answers (until the next "answer" for it);
+//   answer-first <METHOD> <path> <JSON list of {"status", "body", "delayMs"}>
+//       answers used once each before the endpoint's own ("body" is any JSON
+//       value, sent as JSON; without it the answer is empty);
 //   requests
-//       prints every request received so far as one JSON array line.
+//       prints every request received so far as one JSON array line;
+//   drop-backend {"clientId"}
+//       drops the product's backend; prints {"ok": true} or {"error"};
+//   queue-note {"clientId", "kind", "text"}
+//       queues a note from the phone; prints {"id"};
+//   query {"clientId", "sql"}
+//       runs SQL in the product's backend; prints {"rows": [...]} or {"error"}.
 // The end of the input stops it.
 
 #include <iostream>
@@ -14,6 +25,9 @@
 #include "cloud_standin.h"
 
 namespace {
+
+using lumra::fakes::CloudStandIn;
+using lumra::fakes::StandInOutcome;
 
 nlohmann::json requestsJson(const std::vector<lumra::fakes::RecordedRequest>& requests) {
     auto out = nlohmann::json::array();
@@ -31,10 +45,83 @@ nlohmann::json requestsJson(const std::vector<lumra::fakes::RecordedRequest>& re
     return out;
 }
 
+StandInOutcome outcomeOf(int status, std::string body, long delayMs) {
+    const bool isJson = nlohmann::json::accept(body);
+    return StandInOutcome{status, std::move(body), isJson ? "application/json" : "text/plain",
+                          std::chrono::milliseconds(delayMs)};
+}
+
+bool readAnswer(std::istringstream& words, CloudStandIn& standIn) {
+    std::string method, path;
+    int status = 0;
+    long delayMs = -1;
+    words >> method >> path >> status >> delayMs;
+    std::string body;
+    std::getline(words >> std::ws, body);
+    if (!words.eof() || method.empty() || path.empty() || status < 100 || delayMs < 0) return false;
+    standIn.answer(method, path, outcomeOf(status, std::move(body), delayMs));
+    return true;
+}
+
+bool readAnswerFirst(std::istringstream& words, CloudStandIn& standIn) {
+    std::string method, path, list;
+    words >> method >> path;
+    std::getline(words >> std::ws, list);
+    const auto answers = nlohmann::json::parse(list, nullptr, false);
+    if (method.empty() || path.empty() || !answers.is_array()) return false;
+    std::vector<StandInOutcome> outcomes;
+    for (const auto& each : answers) {
+        if (!each.is_object() || !each.contains("status") || !each["status"].is_number_integer()) return false;
+        const std::string body = each.contains("body") ? each["body"].dump() : "";
+        outcomes.push_back(outcomeOf(each["status"].get<int>(), body, each.value("delayMs", 0L)));
+    }
+    standIn.answerFirst(method, path, std::move(outcomes));
+    return true;
+}
+
+// The rest of the line as a JSON object with the given string members, or null.
+nlohmann::json readArguments(std::istringstream& words, std::initializer_list<const char*> names) {
+    std::string text;
+    std::getline(words >> std::ws, text);
+    const auto arguments = nlohmann::json::parse(text, nullptr, false);
+    if (!arguments.is_object()) return nullptr;
+    for (const char* name : names)
+        if (!arguments.contains(name) || !arguments[name].is_string()) return nullptr;
+    return arguments;
+}
+
+// Commands that answer print exactly one line, an error included.
+nlohmann::json backendCommand(const std::string& command, std::istringstream& words, CloudStandIn& standIn) {
+    if (command == "drop-backend") {
+        const auto arguments = readArguments(words, {"clientId"});
+        if (arguments.is_null()) return {{"error", "drop-backend needs {\"clientId\"}"}};
+        const auto dropped = standIn.dropBackend(arguments["clientId"]);
+        return dropped.ok() ? nlohmann::json{{"ok", true}} : nlohmann::json{{"error", dropped.error()}};
+    }
+    if (command == "queue-note") {
+        const auto arguments = readArguments(words, {"clientId", "kind", "text"});
+        if (arguments.is_null()) return {{"error", "queue-note needs {\"clientId\", \"kind\", \"text\"}"}};
+        return {{"id", standIn.queueNote(arguments["clientId"], arguments["kind"], arguments["text"])}};
+    }
+    const auto arguments = readArguments(words, {"clientId", "sql"});
+    if (arguments.is_null()) return {{"error", "query needs {\"clientId\", \"sql\"}"}};
+    const auto rows = standIn.query(arguments["clientId"], arguments["sql"]);
+    return rows.ok() ? nlohmann::json{{"rows", rows.value()}} : nlohmann::json{{"error", rows.error()}};
+}
+
 }  // namespace
 
-int main() {
-    lumra::fakes::CloudStandIn standIn;
+int main(int argc, char** argv) {
+    CloudStandIn standIn;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--model-api" && i + 1 < argc) {
+            standIn.forwardModelApi(argv[++i]);
+        } else {
+            std::cerr << "usage: lumra_cloud_standin [--model-api <url>]\n";
+            return 2;
+        }
+    }
     const auto started = standIn.start();
     if (!started.ok()) {
         std::cerr << started.error() << '\n';
@@ -47,22 +134,13 @@ int main() {
         std::string command;
         words >> command;
         if (command == "answer") {
-            std::string method, path;
-            int status = 0;
-            long delayMs = -1;
-            words >> method >> path >> status >> delayMs;
-            std::string body;
-            std::getline(words >> std::ws, body);
-            if (!words.eof() || method.empty() || path.empty() || status < 100 || delayMs < 0) {
-                std::cerr << "cannot read: " << line << '\n';
-                continue;
-            }
-            const bool isJson = nlohmann::json::accept(body);
-            standIn.answer(method, path,
-                           lumra::fakes::StandInOutcome{status, body, isJson ? "application/json" : "text/plain",
-                                                        std::chrono::milliseconds(delayMs)});
+            if (!readAnswer(words, standIn)) std::cerr << "cannot read: " << line << '\n';
+        } else if (command == "answer-first") {
+            if (!readAnswerFirst(words, standIn)) std::cerr << "cannot read: " << line << '\n';
         } else if (command == "requests") {
             std::cout << requestsJson(standIn.requests()).dump() << std::endl;
+        } else if (command == "drop-backend" || command == "queue-note" || command == "query") {
+            std::cout << backendCommand(command, words, standIn).dump() << std::endl;
         } else {
             std::cerr << "unknown command: " << line << '\n';
         }

@@ -130,23 +130,49 @@ struct Connection {
     PGconn* handle;
 };
 
+using QueryResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
 // Runs `sql` as one simple query: several statements in one implicit
-// transaction. Answers the rows' first column.
-Result<std::vector<std::string>> query(const std::string& info, std::string_view sql) {
+// transaction. Answers the last statement's result.
+Result<QueryResult> run(const std::string& info, std::string_view sql) {
     Connection connection(info);
     if (PQstatus(connection.handle) != CONNECTION_OK) return Error(PQerrorMessage(connection.handle));
-    PGresult* result = PQexec(connection.handle, std::string(sql).c_str());
-    const auto status = PQresultStatus(result);
+    QueryResult result(PQexec(connection.handle, std::string(sql).c_str()), &PQclear);
+    const auto status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        std::string message = PQresultErrorMessage(result);
-        PQclear(result);
+        // The primary message, as a service would pass it on: no severity
+        // prefix, no statement excerpt.
+        if (const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY)) return Error(primary);
+        std::string message = PQerrorMessage(connection.handle);
         while (!message.empty() && message.back() == '\n') message.pop_back();
-        return Error(message.empty() ? std::string(PQerrorMessage(connection.handle)) : message);
+        return Error(message);
     }
-    std::vector<std::string> rows;
-    for (int row = 0; status == PGRES_TUPLES_OK && row < PQntuples(result); ++row) rows.emplace_back(PQgetvalue(result, row, 0));
-    PQclear(result);
-    return rows;
+    return result;
+}
+
+// The rows' first column.
+Result<std::vector<std::string>> query(const std::string& info, std::string_view sql) {
+    auto result = run(info, sql);
+    if (!result.ok()) return Error(result.error());
+    const PGresult* rows = result.value().get();
+    std::vector<std::string> values;
+    for (int row = 0; row < PQntuples(rows); ++row) values.emplace_back(PQgetvalue(rows, row, 0));
+    return values;
+}
+
+// One value in JSON: booleans and integers as such, NULL as null, every
+// other type as PostgreSQL's text.
+nlohmann::json jsonValue(const PGresult* rows, int row, int column) {
+    constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23;
+    if (PQgetisnull(rows, row, column)) return nullptr;
+    const std::string text = PQgetvalue(rows, row, column);
+    switch (PQftype(rows, column)) {
+        case kBool: return text == "t";
+        case kInt2:
+        case kInt4:
+        case kInt8: return std::stoll(text);
+        default: return text;
+    }
 }
 
 }  // namespace
@@ -219,6 +245,20 @@ Status PostgresCluster::dropDatabase(std::string_view name) {
 Status PostgresCluster::execute(std::string_view database, std::string_view sql) {
     if (auto done = query(connection(database), sql); !done.ok()) return Error(done.error());
     return success();
+}
+
+Result<nlohmann::json> PostgresCluster::rows(std::string_view database, std::string_view sql) {
+    auto result = run(connection(database), sql);
+    if (!result.ok()) return Error(result.error());
+    const PGresult* rows = result.value().get();
+    auto out = nlohmann::json::array();
+    for (int row = 0; row < PQntuples(rows); ++row) {
+        auto object = nlohmann::json::object();
+        for (int column = 0; column < PQnfields(rows); ++column)
+            object[PQfname(rows, column)] = jsonValue(rows, row, column);
+        out.push_back(std::move(object));
+    }
+    return out;
 }
 
 Result<std::vector<std::string>> PostgresCluster::publicTables(std::string_view database) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,11 @@ public:
     Status createDatabase(std::string_view name);
     Status dropDatabase(std::string_view name);
     // Runs `sql` (any number of statements) in one transaction; a failure is
-    // PostgreSQL's own message and leaves nothing applied.
+    // PostgreSQL's own (primary) message and leaves nothing applied.
     Status execute(std::string_view database, std::string_view sql);
+    // The rows of the last statement of `sql` (run like execute()), each an
+    // object by column name; booleans and integers keep their JSON type.
+    Result<nlohmann::json> rows(std::string_view database, std::string_view sql);
     // The tables of the public schema, by name.
     Result<std::vector<std::string>> publicTables(std::string_view database);
 

@@ -1,16 +1,10 @@
 #include "cloud_standin.h"
 
 #include "app/cloud/url_encoding.h"
+#include "standin_answers.h"
 
 namespace lumra::fakes {
 namespace {
-
-StandInOutcome unauthorised() { return StandInOutcome::json(401, {{"error", "unauthorized"}}); }
-
-bool signedIn(const RecordedRequest& request) {
-    const auto token = request.header("x-api-key");
-    return token && !token->empty();
-}
 
 StandInOutcome config(const RecordedRequest&) {
     return StandInOutcome::json(200, {{"managedAi", true}, {"ecosystem", false}});
@@ -18,13 +12,13 @@ StandInOutcome config(const RecordedRequest&) {
 
 StandInOutcome telemetryLoop(const RecordedRequest& request) {
     if (!signedIn(request)) return unauthorised();
-    if (!nlohmann::json::accept(request.body)) return StandInOutcome::json(400, {{"error", "invalid json"}});
+    if (!nlohmann::json::accept(request.body)) return badRequest("invalid json");
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
 StandInOutcome backendDeletePreview(const RecordedRequest& request) {
     if (!signedIn(request)) return unauthorised();
-    if (!request.queryValue("clientId")) return StandInOutcome::json(400, {{"error", "clientId required"}});
+    if (!request.queryValue("clientId")) return badRequest("clientId required");
     return StandInOutcome::json(200, {{"hostingOpen", false}, {"backend", true}, {"deployed", false}});
 }
 
@@ -32,7 +26,7 @@ StandInOutcome backendDelete(const RecordedRequest& request) {
     if (!signedIn(request)) return unauthorised();
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("clientId") || !body["clientId"].is_string())
-        return StandInOutcome::json(400, {{"error", "clientId required"}});
+        return badRequest("clientId required");
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
@@ -42,7 +36,7 @@ StandInOutcome decisionCreate(const RecordedRequest& request) {
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("clientId") || !body["clientId"].is_string() ||
         body.value("kind", "") != "spec_approval")
-        return StandInOutcome::json(400, {{"error", "clientId and kind spec_approval required"}});
+        return badRequest("clientId and kind spec_approval required");
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
@@ -56,8 +50,15 @@ StandInOutcome decisionSettle(const RecordedRequest& request) {
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
     const auto status = body.is_object() ? body.value("status", "") : "";
     if (status != "approved" && status != "cancelled")
-        return StandInOutcome::json(400, {{"error", "status must be approved or cancelled"}});
+        return badRequest("status must be approved or cancelled");
     return StandInOutcome::json(200, {{"ok", true}});
+}
+
+// Until a test scripts otherwise, no product has a published version.
+StandInOutcome backendHealth(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    if (!request.queryValue("clientId")) return badRequest("clientId required");
+    return StandInOutcome::json(200, {{"deployed", false}, {"health", "unknown"}});
 }
 
 StandInOutcome accountBalance(const RecordedRequest& request) {
@@ -95,6 +96,7 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"POST", "/api/telemetry/loop", telemetryLoop},
         {"GET", "/api/backend/delete", backendDeletePreview},
         {"POST", "/api/backend/delete", backendDelete},
+        {"GET", "/api/backend/health", backendHealth},
         {"POST", "/api/decisions", decisionCreate},
         {"GET", "/api/decisions/:id", decisionStatus},
         {"PATCH", "/api/decisions/:id", decisionSettle},
