@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/backend/phone_notes.h"
 #include "app/pipeline/open_saved_product.h"
 #include "app/pipeline/pipeline_start.h"
 #include "app/foundation/interface_language.h"
@@ -34,10 +35,34 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
       preview(app::PreviewServices{pipeline, std::move(processes), std::move(previewHost),
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },
-                                   [] { return wallClockMillis(); }}) {
+                                   [] { return wallClockMillis(); }}),
+      phoneNotes(app::PhoneNotesPorts{
+                     [this](const std::string& id) { return app::fetchPhoneNotes(cloudContext(), id); },
+                     [this](const std::string& noteId) { app::markPhoneNoteHandled(cloudContext(), noteId); },
+                     [this](const std::string& id, app::PhoneReply reply) {
+                         app::replyToPhone(cloudContext(), id, reply);
+                     },
+                     [this] { return pipeline.get().status == app::PipelineStatus::Done; },
+                     [this](const std::string& text, std::function<void(app::ChangeOutcome)> onOutcome) {
+                         app::IterateOptions options;
+                         options.onOutcome = std::move(onOutcome);
+                         background.post([this, text, options = std::move(options)]() mutable {
+                             flow.iterate(text, std::move(options));
+                         });
+                     }},
+                 steadyClock()) {
     // A build the program was closed during is offered again.
     const app::ResumeSnapshot snapshot(*database);
     pipeline.update([&snapshot](app::PipelineState& state) { state = app::initialPipelineState(snapshot); });
+    const auto followNotes = [this] {
+        phoneNotes.watch(app::phoneNotesProduct(pipeline.get(), session.get().lumraToken));
+    };
+    phoneNotesFollowers.push_back(pipeline.subscribe([followNotes](const app::PipelineState&) { followNotes(); }));
+    phoneNotesFollowers.push_back(session.subscribe([followNotes](const app::SessionState&) { followNotes(); }));
+}
+
+app::BackendContext AppServices::cloudContext() const {
+    return app::BackendContext{cloud, http, steadyClock(), session.get().lumraToken};
 }
 
 void AppServices::initialiseLanguage(const std::string& systemLanguage) {
@@ -56,6 +81,8 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
 
 void AppServices::stop() {
     background.stop();
+    phoneNotesFollowers.clear();
+    phoneNotes.watch(std::nullopt);
     flow.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
@@ -77,6 +104,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "projects") return app.projectList.snapshot();
                     if (name == "pipeline") return app.pipelineView.snapshot();
                     if (name == "account") return app.account.snapshot();
+                    if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 

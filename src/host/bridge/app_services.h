@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/account/account_actions.h"
 #include "app/account/account_host.h"
@@ -10,6 +11,9 @@
 #include "app/account/claude_setup.h"
 #include "app/account/usage_policy_store.h"
 #include "app/agent/agent_runner.h"
+#include "app/backend/backend_context.h"
+#include "app/product/changes/phone_notes_product.h"
+#include "app/product/changes/phone_notes_watcher.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
 #include "app/product/screen/pipeline_view.h"
@@ -75,6 +79,10 @@ struct AppServices {
     app::PipelineFlow flow;
     // The product's local preview.
     app::PreviewRunner preview;
+    // The notes the user sends from the phone about the open, finished
+    // product, watched while the user is signed in.
+    app::PhoneNotesWatcher phoneNotes;
+    std::vector<app::Subscription> phoneNotesFollowers;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -94,6 +102,10 @@ struct AppServices {
     // most `limit` for the background work to end; false when some still
     // runs, and these objects must then stay in place.
     bool waitForWork(std::chrono::milliseconds limit);
+
+    // What a request about a product's backend needs, for work that belongs
+    // to no run.
+    app::BackendContext cloudContext() const;
 };
 
 // Starts a change request on the app's workers and answers its outcome once

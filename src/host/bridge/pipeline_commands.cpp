@@ -46,6 +46,11 @@ Result<E> choiceArgument(const CallArgs& call, const std::string& name) {
     return fail("argument '" + name + "' must be one of " + allowed + ", not '" + text + "'");
 }
 
+// The preflight of a change asks the cloud service and starts two short
+// programs, each bounded on its own; this only keeps a caller from waiting
+// forever on a change that never got to its preflight (the program closing).
+constexpr std::chrono::seconds kPreflightLimit{120};
+
 // The open product's live host name, empty while it is not published.
 std::string liveHost(AppServices& app) {
     const auto state = app.pipeline.get();
@@ -59,10 +64,6 @@ std::string liveHost(AppServices& app) {
 }  // namespace
 
 app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options) {
-    // The preflight asks the cloud service and starts two short programs, each
-    // bounded on its own; this only keeps a caller from waiting forever on a
-    // change that never got to its preflight (the program is closing).
-    constexpr std::chrono::seconds kPreflightLimit{120};
     auto decided = std::make_shared<std::promise<app::ChangeOutcome>>();
     auto outcome = decided->get_future();
     options.onOutcome = [decided](app::ChangeOutcome value) { decided->set_value(value); };
@@ -145,6 +146,23 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
     bridge.add({"pipeline.iterate", {{"text", ArgType::String}}, RunsOn::WorkerPool,
                 [&app](const CallArgs& call) -> Result<Json> {
                     return Json{{"outcome", enumName(startChange(app, call.string("text"), {}))}};
+                }});
+    // The phone notes' buttons. Applying answers once the change's preflight
+    // has decided, like a change typed in the box.
+    bridge.add({"phoneNotes.apply", {{"id", ArgType::String}}, RunsOn::WorkerPool,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    auto decided = std::make_shared<std::promise<app::ChangeOutcome>>();
+                    auto outcome = decided->get_future();
+                    app.phoneNotes.apply(call.string("id"),
+                                         [decided](app::ChangeOutcome value) { decided->set_value(value); });
+                    if (outcome.wait_for(kPreflightLimit) != std::future_status::ready)
+                        return Json{{"outcome", enumName(app::ChangeOutcome::Error)}};
+                    return Json{{"outcome", enumName(outcome.get())}};
+                }});
+    bridge.add({"phoneNotes.dismiss", {{"id", ArgType::String}}, RunsOn::WorkerPool,
+                [&app](const CallArgs& call) -> Result<Json> {
+                    app.phoneNotes.dismiss(call.string("id"));
+                    return Json(nullptr);
                 }});
     bridge.add({"pipeline.reportBug", {{"text", ArgType::String}}, RunsOn::BridgeThread,
                 [&app](const CallArgs& call) {
