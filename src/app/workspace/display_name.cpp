@@ -57,14 +57,7 @@ std::string nameFromAddress(const std::string& url) {
 bool endsSentence(char32_t point) { return point == U'.' || point == U'!' || point == U'?'; }
 
 std::string nameFromIdea(std::string_view idea) {
-    std::u32string words;
-    for (const char32_t point : codePoints(trimmed(idea))) {
-        if (isWhiteSpace(point)) {
-            if (words.empty() || words.back() != U' ') words += U' ';
-        } else {
-            words += point;
-        }
-    }
+    std::u32string words = codePoints(collapsedWhiteSpace(idea));
     // The first sentence; a mark in the very first place is not an end.
     for (std::size_t i = 1; i < words.size(); ++i) {
         const bool last = i + 1 == words.size();

@@ -95,15 +95,7 @@ private:
 }  // namespace
 
 std::string removalName(std::string_view idea) {
-    std::u32string collapsed;
-    for (const char32_t point : codePoints(idea)) {
-        if (!isWhiteSpace(point))
-            collapsed += point;
-        else if (!collapsed.empty() && collapsed.back() != U' ')
-            collapsed += U' ';
-    }
-    if (!collapsed.empty() && collapsed.back() == U' ') collapsed.pop_back();
-    return firstCodePoints(utf8Of(collapsed), kRemovalNameLength);
+    return firstCodePoints(collapsedWhiteSpace(idea), kRemovalNameLength);
 }
 
 bool removeProduct(const ProjectRecord& record, const RemovalContext& context, const RemovalConfirmer& confirm) {

@@ -42,17 +42,26 @@ std::string lowerCased(std::string_view text) {
     return utf8Of(points);
 }
 
-std::string decomposedCompat(std::string_view text) {
+namespace {
+
+std::string utf8procMapped(std::string_view text, utf8proc_option_t options) {
     const std::string valid = toUtf8Lossy(text);
     utf8proc_uint8_t* mapped = nullptr;
     const auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
-                                     static_cast<utf8proc_ssize_t>(valid.size()), &mapped,
-                                     static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT));
+                                     static_cast<utf8proc_ssize_t>(valid.size()), &mapped, options);
     std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
     // Mapping fails only on ill-formed input or when memory runs out; the
     // text then stays as it was.
     if (length < 0) return valid;
     return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string decomposed(std::string_view text) { return utf8procMapped(text, UTF8PROC_DECOMPOSE); }
+
+std::string decomposedCompat(std::string_view text) {
+    return utf8procMapped(text, static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT));
 }
 
 bool isLetterOrDigit(char32_t point) {
@@ -90,6 +99,18 @@ std::string trimmed(std::string_view text) {
     while (begin < end && isWhiteSpace(points[begin])) ++begin;
     while (end > begin && isWhiteSpace(points[end - 1])) --end;
     return utf8Of(std::u32string_view(points).substr(begin, end - begin));
+}
+
+std::string collapsedWhiteSpace(std::string_view text) {
+    std::u32string collapsed;
+    for (const char32_t point : codePoints(text)) {
+        if (!isWhiteSpace(point))
+            collapsed += point;
+        else if (!collapsed.empty() && collapsed.back() != U' ')
+            collapsed += U' ';
+    }
+    if (!collapsed.empty() && collapsed.back() == U' ') collapsed.pop_back();
+    return utf8Of(collapsed);
 }
 
 }  // namespace lumra::app

@@ -16,7 +16,10 @@ std::string utf8Of(std::u32string_view points);
 
 // Every character lower-cased ("Ç" → "ç", "İ" → "i").
 std::string lowerCased(std::string_view text);
-// Compatibility decomposition (NFKD): "ç" becomes "c" and a combining cedilla.
+// Canonical decomposition (NFD): "ç" becomes "c" and a combining cedilla,
+// while compatibility forms ("ﬁ", "²") stay as they are.
+std::string decomposed(std::string_view text);
+// Compatibility decomposition (NFKD): as decomposed(), and "ﬁ" becomes "fi".
 std::string decomposedCompat(std::string_view text);
 
 // A letter or a digit of any script.
@@ -30,5 +33,8 @@ std::string firstCodePoints(std::string_view text, std::size_t count);
 
 // `text` without white space at either end.
 std::string trimmed(std::string_view text);
+
+// `text` trimmed, with every run of white space inside as one " ".
+std::string collapsedWhiteSpace(std::string_view text);
 
 }  // namespace lumra::app

@@ -8,7 +8,7 @@
 
 #include "app/pipeline/approval_polling.h"
 #include "decisions_test.h"
-#include "support/manual_clock.h"
+#include "support/watched_clock.h"
 
 namespace lumra::test {
 namespace {
@@ -16,34 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using app::ApprovalOutcome;
 using fakes::StandInOutcome;
-
-// The manual clock, telling the test how many waits have begun, so the test
-// moves time only once the poll is waiting (its deadline is then fixed).
-class WatchedClock final : public Clock {
-public:
-    TimePoint now() const override { return clock_.now(); }
-    bool waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimePoint deadline,
-                   const std::function<bool()>& ready) const override {
-        ++waits_;
-        return clock_.waitUntil(cv, lock, deadline, ready);
-    }
-    void advance(std::chrono::steady_clock::duration by) { clock_.advance(by); }
-    int waits() const { return waits_; }
-
-private:
-    ManualClock clock_;
-    mutable std::atomic<int> waits_ = 0;
-};
-
-// Waits in real time, with a bound, until `done` holds.
-bool eventually(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class ApprovalPollingTest : public DecisionsFixture {
 protected:
