@@ -152,6 +152,7 @@ Json toJson(const PipelineState& state) {
         {"blockedCategory", orNull(state.blockedCategory)},
         {"disclosureCategory", orNull(state.disclosureCategory)},
         {"iterateBlockedCategory", orNull(state.iterateBlockedCategory)},
+        {"errorDetail", orNull(state.errorDetail)},
         {"lastIterate", lastIterate},
         {"selfHealFlow", orNull(state.selfHealFlow)},
         {"selfHealSummary", healSummary},

@@ -130,6 +130,9 @@ struct PipelineState {
     // On the no-node screen: the program of Node.js that is missing.
     std::optional<NodeTool> missingNodeTool;
     std::optional<std::string> error;
+    // What failed in the words of the program that failed (a database's own
+    // reason), shown under the plain message for whoever helps the user.
+    std::optional<std::string> errorDetail;
     std::optional<std::string> currentProjectId;
     std::optional<std::string> buildClientId;
     std::optional<std::string> decisionClientId;

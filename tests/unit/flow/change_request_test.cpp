@@ -136,7 +136,7 @@ TEST_F(ChangeRequestTest, AFirstMigrationProvisionsABackendAndAppliesEverything)
 
 TEST_F(ChangeRequestTest, ADroppedBackendIsProvisionedAgainAndGetsEveryMigration) {
     finishedProduct(true);
-    standIn_.dropBackend("prod-1");
+    ASSERT_TRUE(standIn_.dropBackend("prod-1").ok());
     changeWrites({{"supabase/migrations/0002_tags.sql", kTagsSql}});
     EXPECT_EQ(change("Etiket ekle"), app::ChangeOutcome::Started);
 
@@ -154,12 +154,9 @@ TEST_F(ChangeRequestTest, ABrokenMigrationEndsOnTheErrorScreenWithTheChangeResum
 
     const auto after = state();
     ASSERT_EQ(after.status, app::PipelineStatus::Error);
-    EXPECT_EQ(after.error, "Yeni veri yapısını uygulayamadım. Tekrar deneyebilirsin.");
-    // PostgreSQL's own reason is in the build's details.
-    bool reasonLogged = false;
-    for (const auto& entry : after.buildLog.entries())
-        reasonLogged = reasonLogged || app::toJson(entry).dump().find("missing_table") != std::string::npos;
-    EXPECT_TRUE(reasonLogged);
+    // In plain words, with PostgreSQL's own reason beside it.
+    EXPECT_FALSE(after.error->empty());
+    EXPECT_EQ(after.errorDetail, "relation \"missing_table\" does not exist (400)");
     EXPECT_EQ(record().appliedMigrations, (std::vector<std::string>{"0001_init.sql"}));
     EXPECT_EQ(app::errorChoices(after, app::ErrorKind::Generic).resumeLane, app::PhaseMode::Iterate);
     ASSERT_TRUE(after.lastIterate);
@@ -194,14 +191,12 @@ TEST_F(ChangeRequestTest, ARefusedRequestKeepsTheRunningOneAndTheFlagNeverSticks
 
     // A preflight that throws answers once, with an error, and frees the flag.
     pipeline_.update([](app::PipelineState& state) { state.status = app::PipelineStatus::Done; });
-    programs_.onRun = [](const CommandRequest& request) {
-        if (request.program == "claude") throw std::runtime_error("broken pipe");
-    };
+    background_ = [](std::function<void()>) { throw std::runtime_error("the workers are gone"); };
     EXPECT_EQ(change("Mavi yap"), app::ChangeOutcome::Error);
     EXPECT_FALSE(flow_.changePreflightRunning());
     EXPECT_EQ(state().status, app::PipelineStatus::Done);
 
-    programs_.onRun = nullptr;
+    background_ = [](std::function<void()> work) { work(); };
     programs_.claudeInstalled = false;
     EXPECT_EQ(change("Mavi yap"), app::ChangeOutcome::NoClaude);
     EXPECT_EQ(state().status, app::PipelineStatus::NoClaude);

@@ -190,9 +190,10 @@ TEST_F(PipelineFlowTest, ABackendProductWithoutAnAccountStopsBeforeAnyBuildRun) 
 }
 
 TEST_F(PipelineFlowTest, ABackendProductGetsItsBackendAndSchema) {
-    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
     programs_.spec = kBackendSpec;
     specReady("Not uygulaması");
+    // Signed in after the specification, so no phone approval is waited for.
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
     const fs::path folder = *state().projectDir;
     programs_.onPass = [&folder] {
         fs::create_directories(folder / "supabase" / "migrations");
@@ -217,14 +218,15 @@ TEST_F(PipelineFlowTest, ABackendProductGetsItsBackendAndSchema) {
     EXPECT_EQ(sent("/api/backend/migrate"), 1);
     EXPECT_EQ(sent("/api/backend/heartbeat"), 1);
     const auto rows = standIn_.query(record.id, "select relrowsecurity from pg_class where relname = 'notes'");
-    EXPECT_EQ(rows, app::Json::parse(R"([{"relrowsecurity":true}])"));
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    EXPECT_EQ(rows.value(), app::Json::parse(R"([{"relrowsecurity":true}])"));
 }
 
 TEST_F(PipelineFlowTest, ABackendThatCannotBeSetUpEndsTheBuildWithItsReasonKept) {
-    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
     standIn_.answer("POST", "/api/backend/provision", fakes::StandInOutcome::json(409, {{"error", "backend_limit"}}));
     programs_.spec = kBackendSpec;
     specReady("Not uygulaması");
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
     flow_.confirmBuild(false);
 
     EXPECT_EQ(state().status, app::PipelineStatus::Error);
@@ -237,9 +239,9 @@ TEST_F(PipelineFlowTest, ABackendThatCannotBeSetUpEndsTheBuildWithItsReasonKept)
 }
 
 TEST_F(PipelineFlowTest, ABackendProductWithoutMigrationsForItsEntitiesAsksForARetry) {
-    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
     programs_.spec = kBackendSpec;
     specReady("Not uygulaması");
+    ASSERT_TRUE(session_.setLumraToken("tok-1").ok());
     programs_.passes = {passWith(resultJson("Bitti.", 2.0))};
     flow_.confirmBuild(false);
     EXPECT_EQ(state().status, app::PipelineStatus::Error);

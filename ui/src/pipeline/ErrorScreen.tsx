@@ -47,6 +47,11 @@ export function ErrorScreen({ state }: { state: PipelineState }) {
       <div class="error-message" tabIndex={0} role="region" aria-label={t(content.heading)} data-testid="error-message">
         {content.message}
       </div>
+      {state.errorDetail && (
+        <p class="pipeline-hint error-detail" data-testid="error-detail">
+          {t("build.error.detail", { detail: state.errorDetail })}
+        </p>
+      )}
       {content.hint && <p class="pipeline-hint">{t(content.hint)}</p>}
       <div class="pipeline-actions">
         {resumeLane && (

@@ -85,6 +85,7 @@ export interface PipelineState {
   // On the no-node screen: the program of Node.js that is missing.
   missingTool: "node" | "npm" | null;
   error: string | null;
+  errorDetail: string | null;
   currentProjectId: string | null;
   buildClientId: string | null;
   decisionClientId: string | null;
@@ -150,6 +151,7 @@ export const pipelineDefaults: PipelineState = {
   claudeVersion: null,
   missingTool: null,
   error: null,
+  errorDetail: null,
   currentProjectId: null,
   buildClientId: null,
   decisionClientId: null,

@@ -125,8 +125,8 @@ bool PipelineFlow::applyChangeMigrations(const PipelineRun& run, const std::opti
     } catch (const SchemaFailure& failure) {
         if (!run.current()) return false;
         diagnose("[lumra] applyChange/migration failed: " + failure.message);
-        logMessage(run, "[lumra] " + failure.message);
-        failChange(run, localizedError(failure.message, language, services_.session.get().mode, kMigrationFallback));
+        failChange(run, localizedError(failure.message, language, services_.session.get().mode, kMigrationFallback),
+                   failure.message);
         return false;
     } catch (const std::exception& error) {
         if (!run.current()) return false;

@@ -91,6 +91,7 @@ void PipelineFlow::iterate(std::string request, IterateOptions options) {
                     state.phaseMode = PhaseMode::Iterate;
                     state.runLane = PhaseMode::Iterate;
                     state.error.reset();
+                    state.errorDetail.reset();
                     state.missingNodeTool.reset();
                     state.buildActivityKey = ActivityKey::Start;
                     state.buildStartedAt = now;
@@ -159,11 +160,12 @@ bool PipelineFlow::productHasBackend(const PipelineState& state) const {
     return record.ok() && record.value().hasBackend;
 }
 
-void PipelineFlow::failChange(const PipelineRun& run, std::string error) {
+void PipelineFlow::failChange(const PipelineRun& run, std::string error, std::optional<std::string> detail) {
     run.update([&](PipelineState& state) {
         state.status = PipelineStatus::Error;
         state.phaseMode = PhaseMode::Build;
         state.error = std::move(error);
+        state.errorDetail = std::move(detail);
         state.buildPid.reset();
     });
 }
@@ -199,12 +201,12 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
     if (!run.current()) return;
     if (result.error == kStuckLoopError) {
         if (result.loopDetail) {
-            const auto record = loopTelemetryRecord(
+            const auto telemetry = loopTelemetryRecord(
                 *result.loopDetail, 1, static_cast<double>(services_.nowMs() - state.buildStartedAt.value_or(0)),
                 "iterate");
-            services_.background([this, record, consent = services_.telemetryConsent(),
+            services_.background([this, telemetry, consent = services_.telemetryConsent(),
                                   token = services_.session.get().lumraToken] {
-                sendLoopTelemetry(services_.cloud, services_.http, consent, token, record);
+                sendLoopTelemetry(services_.cloud, services_.http, consent, token, telemetry);
             });
         }
         // A new migration may already be half applied by hand-written code;
@@ -279,8 +281,8 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
     changed.features = features;
     changed.specUpdatedAt = services_.nowMs();
     changed.isAdmin = admin;
-    if (const auto written = services_.projects.update(changed.id, toJson(changed)); !written.ok())
-        diagnose("[lumra] iterate: the changed product could not be recorded: " + written.error());
+    if (const auto recorded = services_.projects.update(changed.id, toJson(changed)); !recorded.ok())
+        diagnose("[lumra] iterate: the changed product could not be recorded: " + recorded.error());
 }
 
 }  // namespace lumra::app

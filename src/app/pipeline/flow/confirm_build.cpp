@@ -46,6 +46,7 @@ void PipelineFlow::confirmBuild(bool remote) {
         state.phaseMode = PhaseMode::Build;
         state.runLane = PhaseMode::Build;
         state.error.reset();
+        state.errorDetail.reset();
         state.missingNodeTool.reset();
         state.decisionClientId.reset();
         state.buildActivityKey = ActivityKey::Start;

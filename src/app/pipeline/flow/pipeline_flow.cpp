@@ -105,6 +105,7 @@ void PipelineFlow::fail(const PipelineRun& run, std::string error) {
     run.update([&](PipelineState& state) {
         state.status = PipelineStatus::Error;
         state.error = std::move(error);
+        state.errorDetail.reset();
         state.buildPid.reset();
     });
 }

@@ -174,7 +174,7 @@ private:
     // unless it was an automatic repair.
     void retryChange();
     // A change that failed: the error screen, with the change resumable.
-    void failChange(const PipelineRun& run, std::string error);
+    void failChange(const PipelineRun& run, std::string error, std::optional<std::string> detail = std::nullopt);
 
     // The checks of a built or changed product: the tests with their repairs,
     // then the review with its repair. None when the run ended, or when a

@@ -23,6 +23,7 @@ namespace {
 void clearAttempt(PipelineState& state) {
     const PipelineState fresh;
     state.error.reset();
+    state.errorDetail.reset();
     state.spec.reset();
     state.feasibility = fresh.feasibility;
     state.feasibilityNote.clear();
