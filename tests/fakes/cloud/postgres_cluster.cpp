@@ -123,7 +123,11 @@ std::string identifier(std::string_view name) {
 }
 
 struct Connection {
-    explicit Connection(const std::string& info) : handle(PQconnectdb(info.c_str())) {}
+    // The server's notices ("... does not exist, skipping") are not errors; a
+    // test's output stays free of them.
+    explicit Connection(const std::string& info) : handle(PQconnectdb(info.c_str())) {
+        PQsetNoticeProcessor(handle, [](void*, const char*) {}, nullptr);
+    }
     ~Connection() { PQfinish(handle); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
