@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "app/workspace/unicode_text.h"
 #include "common/ascii_case.h"
@@ -38,6 +39,14 @@ std::string_view withoutDashes(std::string_view text, bool atStart) {
     return text;
 }
 
+// The value of `c` as a digit of `base` (10 or 16), or -1.
+int digitValue(char c, int base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // The few named references a page title plausibly carries, and every numeric
 // one: the title is what the browser shows, not its markup.
 std::string decodedReferences(std::string_view text) {
@@ -65,10 +74,7 @@ std::string decodedReferences(std::string_view text) {
             char32_t value = 0;
             bool valid = !digits.empty();
             for (char c : digits) {
-                const int digit = (c >= '0' && c <= '9')             ? c - '0'
-                                  : hex && (c >= 'a' && c <= 'f')    ? c - 'a' + 10
-                                  : hex && (c >= 'A' && c <= 'F')    ? c - 'A' + 10
-                                                                     : -1;
+                const int digit = digitValue(c, hex ? 16 : 10);
                 if (digit < 0 || value > 0x10FFFF) {
                     valid = false;
                     break;
