@@ -1,6 +1,7 @@
 #include "app/backend/service_requests.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "app/cloud/cloud_endpoints.h"
@@ -18,6 +19,7 @@ namespace {
 // overflowing.
 constexpr std::size_t kLongestWholeAmount = 12;
 constexpr int kHighestPort = 65535;
+constexpr std::string_view kHiddenSecret = "***";
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -63,6 +65,18 @@ std::optional<std::string> adminLinkRefusal(long status, const std::optional<std
     return std::string(code == "not_deployed" || error == "not_deployed" ? kNotDeployed : kBackendNotReady);
 }
 
+// A service that quotes a refused key in its error text must not carry the
+// key into what the user sees or a log keeps.
+Error withoutSecrets(Error error, std::initializer_list<std::string_view> secrets) {
+    for (const auto secret : secrets) {
+        if (secret.empty()) continue;
+        for (auto at = error.message.find(secret); at != std::string::npos;
+             at = error.message.find(secret, at + kHiddenSecret.size()))
+            error.message.replace(at, secret.size(), kHiddenSecret);
+    }
+    return error;
+}
+
 bool startsWithCaseless(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -90,12 +104,12 @@ std::optional<std::string> linkOf(const std::string& body) {
 
 Status saveFunctionSecret(const BackendContext& context, std::string_view clientId, std::string_view name,
                           std::string_view value) {
-    const auto response = postServiceRequest(
-        context, endpoints::kBackendFunctionSecrets,
-        {{"clientId", clientId}, {"secretName", name}, {"secretValue", trimmed(value)}});
+    const std::string secret = trimmed(value);
+    const auto response = postServiceRequest(context, endpoints::kBackendFunctionSecrets,
+                                             {{"clientId", clientId}, {"secretName", name}, {"secretValue", secret}});
     if (!response.ok()) return fail(response.error());
     if (response.value().successful()) return success();
-    return raiseResponseError(response.value(), kSecretRefused, secretRefusal);
+    return withoutSecrets(raiseResponseError(response.value(), kSecretRefused, secretRefusal), {secret});
 }
 
 std::optional<long long> amountCents(std::string_view typed) {
@@ -117,16 +131,19 @@ std::optional<long long> amountCents(std::string_view typed) {
 }
 
 Status configurePayments(const BackendContext& context, std::string_view clientId, const PaymentsConfig& config) {
+    const std::string stripeSecret = trimmed(config.stripeSecret);
+    const std::string webhookSecret = trimmed(config.webhookSecret);
     const auto response = postServiceRequest(context, endpoints::kBackendPaymentsConfig,
                                              {{"clientId", clientId},
-                                              {"stripeSecret", trimmed(config.stripeSecret)},
-                                              {"stripeWebhookSecret", trimmed(config.webhookSecret)},
+                                              {"stripeSecret", stripeSecret},
+                                              {"stripeWebhookSecret", webhookSecret},
                                               {"amountCents", config.amountCents},
                                               {"currency", enumName(config.currency)},
                                               {"interval", enumName(config.interval)}});
     if (!response.ok()) return fail(response.error());
     if (response.value().successful()) return success();
-    return raiseResponseError(response.value(), kPaymentsRefused, paymentsRefusal);
+    return withoutSecrets(raiseResponseError(response.value(), kPaymentsRefused, paymentsRefusal),
+                          {stripeSecret, webhookSecret});
 }
 
 std::optional<std::string> stripeWebhookAddress(const CloudService& cloud, std::string_view liveUrl) {

@@ -27,7 +27,8 @@ inline constexpr std::string_view kAdminLinkRefused = "Yönetici girişi hazırl
 inline constexpr std::string_view kAdminLinkInvalid = "Yönetici girişi bağlantısı geçersiz";
 
 // The secret values typed by the user below go into the request body only:
-// no error text or diagnostic line of these requests carries them.
+// no error text or diagnostic line of these requests carries them, and an
+// error text of the service that quotes one shows "***" in its place.
 
 // Stores one secret of the product's functions in its backend, the value
 // trimmed. Fails with kFeatureUnavailable (404), kBackendNotReady (409), the
