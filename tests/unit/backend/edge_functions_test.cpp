@@ -37,7 +37,8 @@ std::string padded(std::size_t index) { return (index < 10 ? "fn-0" : "fn-") + s
 TEST(EdgeFunctionNames, AcceptsShortAsciiNamesThatBeginAndEndWithALetterOrDigit) {
     for (const auto& name : std::vector<std::string>{"a", "Pay", "send-mail_2", std::string(56, 'x')})
         EXPECT_TRUE(app::isEdgeFunctionName(name)) << name;
-    for (const auto& name : std::vector<std::string>{"", "-x", "x-", "_x", "x_", "with space", "ça", "a.b", std::string(57, 'x')})
+    for (const auto& name :
+         std::vector<std::string>{"", "-x", "x-", "_x", "x_", "with space", "ça", "a.b", std::string(57, 'x')})
         EXPECT_FALSE(app::isEdgeFunctionName(name)) << name;
 }
 
@@ -108,13 +109,13 @@ TEST(EdgeFunctionSecrets, FindsTheLiteralEnvironmentReadsOutsideComments) {
     const std::vector<app::EdgeFunction> functions{
         {"ai",
          "const cdn = \"//cdn.example.com/lib.js\"; const key = Deno.env.get(\"OPENAI_API_KEY\");\n"
-         "const url = Deno.env.get('SUPABASE_URL');\n"
+         "const url = Deno.env.get('SUPABASE_URL'), mail = Deno.env.get('RESEND_API_KEY');\n"
          "// const old = Deno.env.get(\"COMMENTED_KEY\");\n"
          "/* Deno.env.get(\"BLOCK_KEY\") */\n",
          true},
         {"mail",
-         "const a = Deno.env.get( `RESEND_API_KEY` );\n"
-         "const b = Deno.env.get(\"OPENAI_API_KEY\");\n"
+         "const a = Deno.env.get( `EMAIL_FROM` );\n"
+         "const b = Deno.env.get(\"RESEND_API_KEY\");\n"
          "const c = Deno.env.get(\n  \"STRIPE_SECRET_KEY\"\n);\n"
          "const d = Deno.env.get(name);\n"
          "const e = Deno.env.get(\"lower_case\");\n"
@@ -126,7 +127,8 @@ TEST(EdgeFunctionSecrets, FindsTheLiteralEnvironmentReadsOutsideComments) {
          false},
     };
     EXPECT_EQ(app::requiredSecretNames(functions),
-              (std::vector<std::string>{std::string(63, 'M'), "OPENAI_API_KEY", "RESEND_API_KEY", "STRIPE_SECRET_KEY"}));
+              (std::vector<std::string>{"EMAIL_FROM", std::string(63, 'M'), "OPENAI_API_KEY", "RESEND_API_KEY",
+                                        "STRIPE_SECRET_KEY"}));
 }
 
 TEST_F(EdgeFunctionsTest, ScansEveryFunctionForSecretNamesWithoutTheUploadLimits) {
@@ -181,7 +183,9 @@ TEST_F(EdgeFunctionsTest, DeploysAndTellsTheOutcomeWithTheSecretNames) {
                                {{{"slug", "checkout"},
                                  {"code", "const k = Deno.env.get('STRIPE_SECRET_KEY');"},
                                  {"verifyJwt", true}},
-                                {{"slug", "webhook"}, {"code", "// @lumra-public\nDeno.serve();"}, {"verifyJwt", false}}}}}));
+                                {{"slug", "webhook"},
+                                 {"code", "// @lumra-public\nDeno.serve();"},
+                                 {"verifyJwt", false}}}}}));
 }
 
 TEST_F(EdgeFunctionsTest, SkipsWithoutFunctionsTokenOrService) {

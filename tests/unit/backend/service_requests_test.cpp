@@ -120,7 +120,8 @@ TEST_F(ServiceRequestsTest, RequestsAnAdminLinkAndOpensOnlyWebAddresses) {
     };
     for (const auto& each : cases) {
         standIn.answer("POST", kAdminLinkPath, each.answer);
-        const auto link = app::requestAdminLink(context(), "p-1", app::AdminPreview{app::previewPort("http://localhost/")});
+        const app::AdminPreview preview{app::previewPort("http://localhost/")};
+        const auto link = app::requestAdminLink(context(), "p-1", preview);
         if (!each.error) {
             ASSERT_TRUE(link.ok()) << link.error();
             EXPECT_EQ(link.value(), "https://shop.example.app/admin#t=1");
