@@ -40,11 +40,14 @@ PipelineState stateOf(const ProjectRecord& record) {
 
 }  // namespace
 
-void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, const BackgroundRunner& background) {
+void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, const BackgroundRunner& background,
+                      SecretNameScan secretNames) {
     pipeline.update([&](PipelineState& state) { replacePipelineState(state, stateOf(record)); });
-    background([&pipeline, id = record.id, folder = record.projectDir] {
+    if (!record.hasBackend) secretNames = nullptr;
+    background([&pipeline, id = record.id, folder = record.projectDir, secretNames = std::move(secretNames)] {
         const std::string spec = readProductSpec(folder);
         const std::string changelog = readChangelog(folder);
+        const auto required = secretNames ? std::optional(secretNames(folder)) : std::nullopt;
         pipeline.update([&](PipelineState& state) {
             if (state.currentProjectId != id) return;
             if (!spec.empty()) {
@@ -52,6 +55,7 @@ void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, cons
                 state.features = parseFeatureList(spec);
             }
             state.changelog = changelog;
+            if (required) state.requiredSecrets = *required;
         });
     });
 }

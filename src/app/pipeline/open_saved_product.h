@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/pipeline/pipeline_state.h"
 #include "app/session/background_runner.h"
 #include "app/workspace/project_record.h"
@@ -11,7 +15,10 @@ namespace lumra::app {
 // members. The product's specification and changelog are then read again
 // from its folder in the background; the spec file, when it has text,
 // replaces the stored spec and features, but only if that product is still
-// the open one by then.
-void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, const BackgroundRunner& background);
+// the open one by then. For a product with a backend, `secretNames` reads
+// which secrets its server functions need (none given: not read).
+using SecretNameScan = std::function<std::vector<std::string>(const std::string& folder)>;
+void openSavedProduct(PipelineStore& pipeline, const ProjectRecord& record, const BackgroundRunner& background,
+                      SecretNameScan secretNames = {});
 
 }  // namespace lumra::app

@@ -24,12 +24,13 @@ void replacePipelineState(PipelineState& state, PipelineState next) {
     state = std::move(next);
 }
 
-bool blocksChanges(const PipelineState& state) { return isBusyStatus(state.status); }
-
-bool anyJobRunning(const PipelineState& state) {
-    return blocksChanges(state) || state.deployStatus == DeployStatus::Building ||
-           state.deployStatus == DeployStatus::Uploading;
+bool publishing(const PipelineState& state) {
+    return state.deployStatus == DeployStatus::Building || state.deployStatus == DeployStatus::Uploading;
 }
+
+bool blocksChanges(const PipelineState& state) { return isBusyStatus(state.status) || publishing(state); }
+
+bool anyJobRunning(const PipelineState& state) { return blocksChanges(state); }
 
 void resetForChange(PipelineState& state) {
     const PipelineState fresh;
@@ -41,6 +42,11 @@ void resetForChange(PipelineState& state) {
     ++state.previewGeneration;
     state.deployStatus = fresh.deployStatus;
     state.deployUrl.reset();
+    state.deployError.reset();
+    state.deployWarning.reset();
+    state.shipGateAsk.reset();
+    state.deployStartedAt.reset();
+    state.hostingStatus.reset();
 }
 
 void resetPipelineState(PipelineState& state, bool keepIdea) {
@@ -159,6 +165,10 @@ Json toJson(const PipelineState& state) {
         {"selfHealResult", healResult},
         {"deployStatus", enumName(state.deployStatus)},
         {"deployUrl", orNull(state.deployUrl)},
+        {"deployError", orNull(state.deployError)},
+        {"deployWarning", orNull(state.deployWarning)},
+        {"shipGateAsk", orNull(state.shipGateAsk)},
+        {"deployStartedAt", orNull(state.deployStartedAt)},
         {"previewStatus", enumName(state.previewStatus)},
         {"previewUrl", orNull(state.previewUrl)},
         {"previewHasEditor", state.previewHasEditor},

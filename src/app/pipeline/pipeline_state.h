@@ -15,6 +15,9 @@
 #include "app/foundation/store.h"
 #include "app/prompts/catalogue.h"
 #include "app/prompts/spec_traits.h"
+#include "app/publish/hosting_status.h"
+#include "app/publish/publish_warnings.h"
+#include "app/publish/ship_gate.h"
 #include "app/workspace/product_checks.h"
 #include "app/workspace/project_record.h"
 
@@ -175,6 +178,17 @@ struct PipelineState {
     // Publishing.
     DeployStatus deployStatus = DeployStatus::Idle;
     std::optional<std::string> deployUrl;
+    std::optional<std::string> deployError;  // the failure's code or message
+    std::optional<DeployWarning> deployWarning;
+    std::optional<ShipGate> shipGateAsk;  // the gate holding the publish until the user decides
+    std::optional<std::int64_t> deployStartedAt;  // milliseconds since the epoch
+    // The hosting subscription of the published product, read when a publish
+    // is done; none otherwise.
+    std::optional<HostingStatus> hostingStatus;
+    // The publish the fields belong to: every publish takes the next number,
+    // and a publish that finds another number (or another product open) has
+    // been superseded and leaves the screen alone. Not for the view.
+    std::uint64_t publishSeq = 0;
     // The local preview. The address is the edit proxy's when it runs (then
     // the page carries the edit panel), else the development server's.
     PreviewStatus previewStatus = PreviewStatus::Idle;
@@ -204,8 +218,11 @@ std::string buildModelOf(const PipelineState& state);
 // Statuses during which no new specification, build or change may start.
 bool isBusyStatus(PipelineStatus status);
 
+// Whether a publish is under way (building or uploading).
+bool publishing(const PipelineState& state);
+
 // Whether a job runs that a change request (or a note from the browser) must
-// wait for: a specification, a build or its checks.
+// wait for: a specification, a build or its checks, a publish.
 bool blocksChanges(const PipelineState& state);
 
 // Whether any job of the pipeline runs, publishing included: a problem report

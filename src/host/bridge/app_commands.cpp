@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/backend/edge_functions.h"
 #include "app/backend/phone_notes.h"
 #include "app/pipeline/open_saved_product.h"
 #include "app/pipeline/pipeline_start.h"
@@ -169,8 +170,10 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     const auto id = call.string("id");
                     const auto record = app.projects.find(id);
                     if (!record.ok()) return fail(record.error());
-                    app::openSavedProduct(app.pipeline, record.value(),
-                                          [&app](std::function<void()> work) { app.background.post(std::move(work)); });
+                    app::openSavedProduct(
+                        app.pipeline, record.value(),
+                        [&app](std::function<void()> work) { app.background.post(std::move(work)); },
+                        [](const std::string& folder) { return app::scanRequiredSecretNames(folder); });
                     return Json(nullptr);
                 }});
     registerPipelineCommands(bridge, app);

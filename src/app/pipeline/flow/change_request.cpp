@@ -228,6 +228,7 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
     if (!result.ok) return failChange(run, result.error.empty() ? "Değişiklik uygulanamadı." : result.error);
 
     if (!applyChangeMigrations(run, record, hadBackend, applied)) return;
+    if (record) deployFunctionsOfRun(run, record->id);
 
     const std::string written = readProductSpec(folder);
     const std::string spec = !written.empty() ? written

@@ -73,6 +73,7 @@ void PipelineFlow::buildProduct(const PipelineRun& run) {
     if (!provisionForBuild(run)) return;
     if (!services_.pipeline.get().scaffoldResult && !runBuildPasses(run)) return;
     if (!applySchemaForBuild(run)) return;
+    deployFunctionsOfRun(run, *services_.pipeline.get().buildClientId);
     if (!run.update([](PipelineState& current) {
             if (!current.plan.empty()) current.planStep = static_cast<int>(current.plan.size()) + 1;
         }))

@@ -18,6 +18,7 @@ PipelineFlow::~PipelineFlow() { shutdown(); }
 
 void PipelineFlow::shutdown() {
     stopApprovalPolling();
+    publishStop_.request_stop();
     // The snapshot stays for the next start.
     stopRuns();
 }

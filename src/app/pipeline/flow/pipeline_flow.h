@@ -66,6 +66,10 @@ struct IterateOptions {
 // its backend lives at the cloud service.
 std::string backendAccountRequired(std::string_view language);
 
+// The secret names the product's server functions read, and whether they
+// take payments themselves (then the service's payments are not offered).
+void takeEdgeSecrets(PipelineState& state, const std::vector<std::string>& names);
+
 // The two lists of pictures the user may add to an idea.
 enum class ImageList { Reference, Brand };
 
@@ -111,6 +115,14 @@ public:
     void reportBug(std::string text);
     // The error screen's "continue" for an interrupted change.
     void resumeIterate();
+    // Puts the open product live at its address (`slug`, or the one it has),
+    // unless a ship gate holds it and `force` is not set: then the gate is
+    // asked. Blocks until the publish ends; the verification of the live
+    // product and its hosting status follow in the background. A publish
+    // goes on when another product is opened, but then only its own
+    // product's record changes.
+    void publish(std::optional<std::string> slug, bool force);
+    void dismissShipGate();
     // Whether a change request is in its preflight (web notes ask too).
     bool changePreflightRunning() const { return preflight_.load(); }
     // The user's Stop: ends the running agent and checks, keeps the idea and
@@ -157,6 +169,22 @@ private:
     bool applySchemaForBuild(const PipelineRun& run);
     // Sends the product's heartbeat without holding up the caller.
     void heartbeatInBackground(std::string clientId);
+
+    // One publish: its number and its product. The screen's fields are its
+    // own only while both are still the pipeline's.
+    struct PublishRun {
+        std::uint64_t seq = 0;
+        std::string productId;
+        bool current(const PipelineState& state) const;
+    };
+    bool updatePublish(const PublishRun& publish, const std::function<void(PipelineState&)>& change);
+    void publishProduct(const PublishRun& run, const PipelineState& product, const std::optional<std::string>& slug);
+    // Whether the product's server functions take payments themselves, kept
+    // in its record when they do.
+    void recordEdgePayments(const std::string& productId, const std::vector<std::string>& names);
+    // The server functions of a build's or change's product, deployed; the
+    // secret names they read go to the pipeline.
+    void deployFunctionsOfRun(const PipelineRun& run, const std::string& productId);
 
     // The preflight of a change; Started when the change may run, with the
     // usage check's result kept for the run.
@@ -210,6 +238,8 @@ private:
     std::stop_source runStop_;  // the current run's Stop
     std::stop_source pollStop_;  // the current approval polling's end
     std::atomic<bool> preflight_ = false;  // a change request is in its preflight
+    std::atomic<std::uint64_t> publishCount_ = 0;  // the last publish's number
+    std::stop_source publishStop_;  // the program's end stops a publish
 };
 
 }  // namespace lumra::app

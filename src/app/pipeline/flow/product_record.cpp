@@ -20,6 +20,7 @@ ProjectRecord productRecordOf(const PipelineState& state, const std::string& spe
     record.isPwa = state.isPwa;
     record.isMultiplayer = state.isMultiplayer;
     record.isAdmin = state.isAdmin;
+    record.edgePayments = state.edgePayments;
     return record;
 }
 
