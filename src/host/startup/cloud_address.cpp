@@ -13,4 +13,11 @@ std::string cloudBaseUrl() {
     return config::kCloudBaseUrl;
 }
 
+std::string hostingDomain() {
+#ifdef LUMRA_TEST_CLOUD_OVERRIDE
+    if (const char* overridden = std::getenv("LUMRA_HOSTING_DOMAIN"); overridden && *overridden) return overridden;
+#endif
+    return config::kHostingDomain;
+}
+
 }  // namespace lumra::host

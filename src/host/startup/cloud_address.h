@@ -10,4 +10,10 @@ namespace lumra::host {
 // loopback stand-in; a product build never reads it.
 std::string cloudBaseUrl();
 
+// The domain under which published products get their addresses
+// (https://<slug>.<domain>/): the one compiled in, or in a build for the test
+// suites LUMRA_HOSTING_DOMAIN from the environment when it is set, the
+// domain a loopback stand-in hosts them under.
+std::string hostingDomain();
+
 }  // namespace lumra::host

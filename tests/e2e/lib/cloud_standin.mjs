@@ -1,6 +1,8 @@
 // The cloud service's loopback stand-in (tests/fakes/cloud) as a child
 // process: answers chosen per endpoint, the products' backends on real
-// PostgreSQL, phone notes, the model API relay, and the requests it received.
+// PostgreSQL, phone notes, publishing (uploads, the published sites over
+// HTTPS, service keys, payments, edge functions, admin links), the model API
+// relay, and the requests it received.
 import { spawn } from "node:child_process";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -12,14 +14,26 @@ const program =
 
 export class CloudStandIn {
   // `modelApi`: the model API address ("http://127.0.0.1:<port>") that
-  // requests under /api/v1/ are relayed to.
-  static async start({ modelApi } = {}) {
+  // requests under /api/v1/ are relayed to; `hostingDomain`: the domain the
+  // published sites live under (default "localhost", which browsers resolve
+  // to loopback). Once started: `baseUrl`, `httpsPort` (the published
+  // sites', at https://<slug>.<hostingDomain>:<httpsPort>/), `certificate`
+  // (the PEM path of their self-signed certificate) and `spki` (its key's
+  // hash, for chromium's --ignore-certificate-errors-spki-list).
+  static async start({ modelApi, hostingDomain } = {}) {
     const standIn = new CloudStandIn();
-    const args = modelApi ? ["--model-api", modelApi] : [];
+    const args = [
+      ...(modelApi ? ["--model-api", modelApi] : []),
+      ...(hostingDomain ? ["--hosting-domain", hostingDomain] : []),
+    ];
     standIn.process = spawn(program, args, { stdio: ["pipe", "pipe", "inherit"] });
     standIn.lines = createInterface({ input: standIn.process.stdout })[Symbol.asyncIterator]();
-    const { port } = JSON.parse((await standIn.lines.next()).value);
-    standIn.baseUrl = `http://127.0.0.1:${port}`;
+    const started = JSON.parse((await standIn.lines.next()).value);
+    standIn.baseUrl = `http://127.0.0.1:${started.port}`;
+    standIn.httpsPort = started.httpsPort;
+    standIn.hostingDomain = started.hostingDomain;
+    standIn.certificate = started.certificate;
+    standIn.spki = started.spki;
     return standIn;
   }
 
@@ -56,6 +70,27 @@ export class CloudStandIn {
   // by column name.
   async query(clientId, sql) {
     return (await this.#command("query", { clientId, sql })).rows;
+  }
+
+  // What the product's next successful publish reports (`warnings`), and
+  // the answer of the verification after it (`verify`, after `verifyDelayMs`).
+  async reportNextPublish(clientId, { warnings = [], verify = [], verifyDelayMs = 0 } = {}) {
+    await this.#command("deploy-warnings", { clientId, warnings, verify, verifyDelayMs });
+  }
+
+  // The service keys the product saved, as { name: value }.
+  async secrets(clientId) {
+    return (await this.#command("secrets", { clientId })).secrets;
+  }
+
+  // The product's payment settings (without clientId), or null.
+  async payments(clientId) {
+    return (await this.#command("payments", { clientId })).payments;
+  }
+
+  // The functions of the product's last edge-function deploy.
+  async functions(clientId) {
+    return (await this.#command("functions", { clientId })).functions;
   }
 
   async stop() {

@@ -8,6 +8,8 @@
 
 #include "model_api_forwarding.h"
 #include "standin_backends.h"
+#include "standin_certificate.h"
+#include "standin_hosting.h"
 #include "standin_notes.h"
 
 namespace lumra::fakes {
@@ -69,18 +71,64 @@ struct CloudStandIn::Listener {
     std::jthread thread;
 };
 
-CloudStandIn::CloudStandIn()
-    : backends_(std::make_unique<StandInBackends>()), notes_(std::make_unique<StandInNotes>()) {}
+struct CloudStandIn::SiteListener {
+    SiteListener(X509* certificate, EVP_PKEY* key) : https(certificate, key) {}
+    httplib::SSLServer https;
+    std::jthread thread;
+};
+
+namespace {
+
+// Binds `server` to a free port of 127.0.0.1; answers the port, 0 when none.
+int bindLoopback(httplib::Server& server) {
+    // A kept-alive connection would hold a worker, and stop() would wait for it.
+    server.set_keep_alive_max_count(1);
+    return server.bind_to_any_port("127.0.0.1");
+}
+
+// Runs the bound `server` on `thread`; returns once it accepts connections,
+// since stop() only reaches a server that is already running.
+void runBound(httplib::Server& server, std::jthread& thread) {
+    thread = std::jthread([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void stopServer(httplib::Server& server, std::jthread& thread) {
+    if (!thread.joinable()) return;
+    server.stop();
+    thread.join();
+}
+
+}  // namespace
+
+CloudStandIn::CloudStandIn(std::string hostingDomain)
+    : backends_(std::make_unique<StandInBackends>()),
+      notes_(std::make_unique<StandInNotes>()),
+      hosting_(std::make_unique<StandInHosting>(std::move(hostingDomain))) {}
 
 CloudStandIn::~CloudStandIn() { stop(); }
 
 Status CloudStandIn::start() {
     if (listener_) return fail("the cloud stand-in was already started");
+    auto certificate = SelfSignedCertificate::make(hosting_->hostingDomain());
+    if (!certificate.ok()) return fail("the cloud stand-in's certificate: " + certificate.error());
+    certificate_ = std::move(certificate).value();
+    auto sites = std::make_unique<SiteListener>(certificate_->certificate(), certificate_->key());
+    if (!sites->https.is_valid()) return fail("the cloud stand-in's HTTPS listener rejects its certificate");
+    const int httpsPort = bindLoopback(sites->https);
+    if (httpsPort <= 0) return fail("the cloud stand-in cannot bind an HTTPS port on 127.0.0.1");
+    sites->https.Get(kAnyPath, [this](const httplib::Request& request, httplib::Response& response) {
+        const StandInOutcome outcome = hosting_->site(request.get_header_value("Host"), request.path);
+        response.status = outcome.status;
+        response.set_content(outcome.body, outcome.contentType.c_str());
+    });
+    runBound(sites->https, sites->thread);
+    sites_ = std::move(sites);
+    httpsPort_ = static_cast<std::uint16_t>(httpsPort);
+
     auto listener = std::make_unique<Listener>();
     auto& http = listener->http;
-    // A kept-alive connection would hold a worker, and stop() would wait for it.
-    http.set_keep_alive_max_count(1);
-    const int port = http.bind_to_any_port("127.0.0.1");
+    const int port = bindLoopback(http);
     if (port <= 0) return fail("the cloud stand-in cannot bind a port on 127.0.0.1");
 
     const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
@@ -95,9 +143,7 @@ Status CloudStandIn::start() {
     http.Patch(kAnyPath, handle);
     http.Delete(kAnyPath, handle);
 
-    listener->thread = std::jthread([&http] { http.listen_after_bind(); });
-    // stop() only reaches a server that is already running.
-    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runBound(http, listener->thread);
     listener_ = std::move(listener);
     port_ = static_cast<std::uint16_t>(port);
     return success();
@@ -109,14 +155,37 @@ void CloudStandIn::stop() {
         stopped_ = true;
     }
     stopping_.notify_all();
-    if (!listener_ || !listener_->thread.joinable()) return;
-    listener_->http.stop();
-    listener_->thread.join();
+    if (listener_) stopServer(listener_->http, listener_->thread);
+    if (sites_) stopServer(sites_->https, sites_->thread);
 }
 
 std::uint16_t CloudStandIn::port() const { return port_; }
 
 std::string CloudStandIn::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::uint16_t CloudStandIn::httpsPort() const { return httpsPort_; }
+
+const std::string& CloudStandIn::hostingDomain() const { return hosting_->hostingDomain(); }
+
+std::string CloudStandIn::certificatePath() const { return certificate_ ? certificate_->pemPath().string() : ""; }
+
+std::string CloudStandIn::certificateSpki() const { return certificate_ ? certificate_->spkiHash() : ""; }
+
+void CloudStandIn::reportNextPublish(const std::string& clientId, PublishReport report) {
+    hosting_->reportNextPublish(clientId, std::move(report));
+}
+
+std::map<std::string, std::string> CloudStandIn::secrets(const std::string& clientId) const {
+    return hosting_->secrets(clientId);
+}
+
+nlohmann::json CloudStandIn::payments(const std::string& clientId) const { return hosting_->payments(clientId); }
+
+nlohmann::json CloudStandIn::functions(const std::string& clientId) const { return hosting_->functions(clientId); }
+
+std::optional<std::map<std::string, std::string>> CloudStandIn::publishedFiles(const std::string& slug) const {
+    return hosting_->publishedFiles(slug);
+}
 
 void CloudStandIn::answer(const std::string& method, const std::string& path, std::vector<StandInOutcome> outcomes) {
     std::lock_guard lock(mutex_);
@@ -164,6 +233,7 @@ StandInOutcome CloudStandIn::outcomeFor(const RecordedRequest& request) {
     if (request.path.starts_with(kModelApiPrefix)) return forwardToModelApi(modelApiUrl, request);
     if (auto answered = backends_->answer(request, baseUrl())) return *answered;
     if (auto answered = notes_->answer(request)) return *answered;
+    if (auto answered = hosting_->answer(request, baseUrl(), httpsPort_)) return *answered;
     if (const auto* endpoint = endpointFor(request)) return endpoint->handler(request);
     return StandInOutcome::json(404, {{"error", "not_found"}});
 }

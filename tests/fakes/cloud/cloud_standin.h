@@ -71,15 +71,23 @@ StandInOutcome decisionAnswer(const std::string& status);
 
 class StandInBackends;
 class StandInNotes;
+class StandInHosting;
+class SelfSignedCertificate;
+struct PublishReport;
 
 // A loopback stand-in of the cloud service: it listens on a free port of
 // 127.0.0.1, answers the endpoints of standInEndpoints(), the products'
-// backends (StandInBackends, real PostgreSQL), the phone notes (StandInNotes)
-// and relays the model API (404 for any other path), lets a test choose each
-// endpoint's answers and records every request.
+// backends (StandInBackends, real PostgreSQL), the phone notes (StandInNotes),
+// publishing (StandInHosting) and relays the model API (404 for any other
+// path), lets a test choose each endpoint's answers and records every
+// request. A second listener, HTTPS on another free port of 127.0.0.1,
+// serves the published sites at https://<slug>.<hosting domain>:<port>/
+// with a self-signed certificate made at start. The default hosting domain,
+// "localhost", needs no name resolution: browsers and libcurl take every
+// name under it for loopback.
 class CloudStandIn {
 public:
-    CloudStandIn();
+    explicit CloudStandIn(std::string hostingDomain = "localhost");
     ~CloudStandIn();
     CloudStandIn(const CloudStandIn&) = delete;
     CloudStandIn& operator=(const CloudStandIn&) = delete;
@@ -91,6 +99,16 @@ public:
     std::uint16_t port() const;
     // "http://127.0.0.1:<port>".
     std::string baseUrl() const;
+
+    // The published sites' listener and its certificate (valid for the
+    // hosting domain, every name directly under it and 127.0.0.1): the PEM
+    // file a client can trust, and the base64 SHA-256 of its public key that
+    // chromium's --ignore-certificate-errors-spki-list takes. Known once
+    // started.
+    std::uint16_t httpsPort() const;
+    const std::string& hostingDomain() const;
+    std::string certificatePath() const;
+    std::string certificateSpki() const;
 
     // The next requests to `method` `path` get `outcomes` in turn; the last
     // one keeps answering after that. `path` may be an endpoint's pattern
@@ -114,6 +132,17 @@ public:
     // an object by column name.
     Result<nlohmann::json> query(const std::string& clientId, const std::string& sql);
 
+    // The product's next successful publish answers `report.warnings`, and
+    // the verification after it `report.verify` after `report.verifyDelay`.
+    void reportNextPublish(const std::string& clientId, PublishReport report);
+    // What the product stored through its service keys, payment settings and
+    // edge-function deploys (the last one's list); empty or null when none.
+    std::map<std::string, std::string> secrets(const std::string& clientId) const;
+    nlohmann::json payments(const std::string& clientId) const;
+    nlohmann::json functions(const std::string& clientId) const;
+    // The decoded files published at `slug`, by path; none when nothing is.
+    std::optional<std::map<std::string, std::string>> publishedFiles(const std::string& slug) const;
+
     // Relays every request under /api/v1/ to the model API at `url`
     // ("http://127.0.0.1:<port>"), as the service does for managed AI.
     void forwardModelApi(std::string url);
@@ -123,6 +152,7 @@ public:
 
 private:
     struct Listener;
+    struct SiteListener;
 
     StandInOutcome outcomeFor(const RecordedRequest& request);
     std::optional<StandInOutcome> scriptedFor(const RecordedRequest& request);
@@ -136,9 +166,13 @@ private:
     std::string modelApiUrl_;
     std::unique_ptr<StandInBackends> backends_;
     std::unique_ptr<StandInNotes> notes_;
+    std::unique_ptr<StandInHosting> hosting_;
+    std::unique_ptr<SelfSignedCertificate> certificate_;
     std::vector<RecordedRequest> received_;
     std::unique_ptr<Listener> listener_;
+    std::unique_ptr<SiteListener> sites_;
     std::uint16_t port_ = 0;
+    std::uint16_t httpsPort_ = 0;
 };
 
 }  // namespace lumra::fakes

@@ -1,8 +1,12 @@
 // Runs the cloud stand-in as a program for end-to-end tests:
-//   lumra_cloud_standin [--model-api <url>]
+//   lumra_cloud_standin [--model-api <url>] [--hosting-domain <domain>]
 // With --model-api it relays every request under /api/v1/ to the model API
-// at <url> ("http://127.0.0.1:<port>"). It prints {"port": N} as the first
-// line on standard output and then reads commands, one a line:
+// at <url> ("http://127.0.0.1:<port>"); --hosting-domain names the domain the
+// published sites live under (default "localhost"). It prints
+// {"port", "httpsPort", "hostingDomain", "certificate", "spki"} as the first
+// line on standard output (the HTTPS port of the published sites, the PEM
+// path of their certificate and the base64 SHA-256 of its public key) and
+// then reads commands, one a line:
 //   answer <METHOD> <path> <status> <delay ms> [<JSON body>]
 //       the endpoint's next answers (until the next "answer" for it);
 //   answer-first <METHOD> <path> <JSON list of {"status", "body", "delayMs"}>
@@ -15,7 +19,16 @@
 //   queue-note {"clientId", "kind", "text"}
 //       queues a note from the phone; prints {"id"};
 //   query {"clientId", "sql"}
-//       runs SQL in the product's backend; prints {"rows": [...]} or {"error"}.
+//       runs SQL in the product's backend; prints {"rows": [...]} or {"error"};
+//   deploy-warnings {"clientId", "warnings": [...], "verify": [...], "verifyDelayMs"}
+//       what the product's next successful publish reports, and the answer
+//       (and its delay) of the verification after it; prints {"ok": true};
+//   secrets {"clientId"}
+//       prints {"secrets": {name: value}} the product saved;
+//   payments {"clientId"}
+//       prints {"payments": {...}} (null when none) the product configured;
+//   functions {"clientId"}
+//       prints {"functions": [...]} of the product's last edge-function deploy.
 // The end of the input stops it.
 
 #include <iostream>
@@ -23,6 +36,7 @@
 #include <string>
 
 #include "cloud_standin.h"
+#include "standin_hosting.h"
 
 namespace {
 
@@ -109,25 +123,58 @@ nlohmann::json backendCommand(const std::string& command, std::istringstream& wo
     return rows.ok() ? nlohmann::json{{"rows", rows.value()}} : nlohmann::json{{"error", rows.error()}};
 }
 
+nlohmann::json publishingCommand(const std::string& command, std::istringstream& words, CloudStandIn& standIn) {
+    const auto arguments = readArguments(words, {"clientId"});
+    if (arguments.is_null()) return {{"error", command + " needs {\"clientId\", ...}"}};
+    const std::string clientId = arguments["clientId"];
+    if (command == "secrets") return {{"secrets", standIn.secrets(clientId)}};
+    if (command == "payments") return {{"payments", standIn.payments(clientId)}};
+    if (command == "functions") return {{"functions", standIn.functions(clientId)}};
+    lumra::fakes::PublishReport report;
+    const auto list = [&](const char* name) {
+        return arguments.contains(name) ? arguments[name] : nlohmann::json::array();
+    };
+    report.warnings = list("warnings");
+    report.verify = list("verify");
+    const auto& delayMs = arguments.contains("verifyDelayMs") ? arguments["verifyDelayMs"] : nlohmann::json(0);
+    const long delay = delayMs.is_number_integer() ? delayMs.get<long>() : -1;
+    if (!report.warnings.is_array() || !report.verify.is_array() || delay < 0)
+        return {{"error", "deploy-warnings needs lists of warnings and verify and a delay of 0 or more"}};
+    report.verifyDelay = std::chrono::milliseconds(delay);
+    standIn.reportNextPublish(clientId, std::move(report));
+    return {{"ok", true}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CloudStandIn standIn;
+    std::string modelApi;
+    std::string hostingDomain = "localhost";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--model-api" && i + 1 < argc) {
-            standIn.forwardModelApi(argv[++i]);
+            modelApi = argv[++i];
+        } else if (argument == "--hosting-domain" && i + 1 < argc) {
+            hostingDomain = argv[++i];
         } else {
-            std::cerr << "usage: lumra_cloud_standin [--model-api <url>]\n";
+            std::cerr << "usage: lumra_cloud_standin [--model-api <url>] [--hosting-domain <domain>]\n";
             return 2;
         }
     }
+    CloudStandIn standIn(hostingDomain);
+    if (!modelApi.empty()) standIn.forwardModelApi(modelApi);
     const auto started = standIn.start();
     if (!started.ok()) {
         std::cerr << started.error() << '\n';
         return 1;
     }
-    std::cout << nlohmann::json{{"port", standIn.port()}}.dump() << std::endl;
+    std::cout << nlohmann::json{{"port", standIn.port()},
+                                {"httpsPort", standIn.httpsPort()},
+                                {"hostingDomain", standIn.hostingDomain()},
+                                {"certificate", standIn.certificatePath()},
+                                {"spki", standIn.certificateSpki()}}
+                     .dump()
+              << std::endl;
 
     for (std::string line; std::getline(std::cin, line);) {
         std::istringstream words(line);
@@ -141,6 +188,9 @@ int main(int argc, char** argv) {
             std::cout << requestsJson(standIn.requests()).dump() << std::endl;
         } else if (command == "drop-backend" || command == "queue-note" || command == "query") {
             std::cout << backendCommand(command, words, standIn).dump() << std::endl;
+        } else if (command == "deploy-warnings" || command == "secrets" || command == "payments" ||
+                   command == "functions") {
+            std::cout << publishingCommand(command, words, standIn).dump() << std::endl;
         } else {
             std::cerr << "unknown command: " << line << '\n';
         }

@@ -2,9 +2,12 @@
 
 #include <set>
 
+#include "host/startup/app_config.h"
+#include "host/startup/cloud_address.h"
 #include "host/startup/deep_link.h"
 #include "host/startup/resource_folder.h"
 #include "host/startup/web_assets.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace lumra::host {
@@ -79,6 +82,37 @@ TEST(ResourceFolder, PutsTheRuntimeFirstOnPathUnlessAlreadyThere) {
     EXPECT_EQ(pathWithFolderFirst(home.path().string() + "/app//node/./bin", node), std::nullopt);
     EXPECT_EQ(pathWithFolderFirst((home.path() / "link").string(), node), std::nullopt);
     EXPECT_EQ(pathWithFolderFirst("/usr/bin", "/odd:name"), std::nullopt);
+}
+
+// Test builds take both addresses from the environment when set there, so
+// end-to-end tests reach a loopback stand-in; other builds keep theirs.
+TEST(CloudAddresses, ComeFromTheEnvironmentOnlyInTestBuilds) {
+    struct Case {
+        const char* variable;
+        std::string (*read)();
+        std::string compiled;
+        std::string overridden;
+    };
+    const Case cases[] = {
+        {"LUMRA_CLOUD_BASE_URL", cloudBaseUrl, config::kCloudBaseUrl, "http://127.0.0.1:4000"},
+        {"LUMRA_HOSTING_DOMAIN", hostingDomain, config::kHostingDomain, "localhost"},
+    };
+    for (const auto& c : cases) {
+        {
+            test::ScopedEnv unset(c.variable, std::nullopt);
+            EXPECT_EQ(c.read(), c.compiled) << c.variable;
+        }
+        {
+            test::ScopedEnv empty(c.variable, "");
+            EXPECT_EQ(c.read(), c.compiled) << c.variable;
+        }
+        test::ScopedEnv set(c.variable, c.overridden);
+#ifdef LUMRA_TEST_CLOUD_OVERRIDE
+        EXPECT_EQ(c.read(), c.overridden) << c.variable;
+#else
+        EXPECT_EQ(c.read(), c.compiled) << c.variable;
+#endif
+    }
 }
 
 }  // namespace
