@@ -8,6 +8,7 @@
 #include "app/session/session_hydration.h"
 #include "app/workspace/similar_project.h"
 #include "host/bridge/app_services.h"
+#include "host/startup/cloud_address.h"
 #include "host/bridge/host_commands.h"
 
 namespace lumra::host {
@@ -52,6 +53,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                          });
                      }},
                  steadyClock()) {
+    pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
     // A build the program was closed during is offered again.
     const app::ResumeSnapshot snapshot(*database);
     pipeline.update([&snapshot](app::PipelineState& state) { state = app::initialPipelineState(snapshot); });
@@ -178,6 +180,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                 }});
     registerPipelineCommands(bridge, app);
     registerPreviewCommands(bridge, app);
+    registerPublishCommands(bridge, app);
     registerAccountCommands(bridge, app);
 }
 

@@ -108,6 +108,10 @@ struct AppServices {
     app::BackendContext cloudContext() const;
 };
 
+// The address suggested for the open product's first publish, from its
+// built page's title or its idea.
+std::string suggestedAddress(const app::PipelineState& state);
+
 // Starts a change request on the app's workers and answers its outcome once
 // the preflight has decided (an error when it never does).
 app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options);

@@ -36,6 +36,9 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app);
 // ("preview.start", ...); part of registerAppCommands.
 void registerPreviewCommands(Bridge& bridge, AppServices& app);
 
+// The publish block's commands.
+void registerPublishCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

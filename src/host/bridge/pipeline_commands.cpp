@@ -5,6 +5,7 @@
 #include "app/product/screen/product_header.h"
 #include "app/cloud/url_encoding.h"
 #include "host/startup/app_config.h"
+#include "host/startup/cloud_address.h"
 #include "app/cloud/connection_test.h"
 #include "app/product/errors/classify_error.h"
 #include "app/product/errors/error_kind.h"
@@ -138,7 +139,7 @@ void registerPipelineCommands(Bridge& bridge, AppServices& app) {
     // its published address. The view then asks before it sends the change.
     bridge.add({"pipeline.changeGuard", {{"text", ArgType::String}}, RunsOn::BridgeThread,
                 [&app](const CallArgs& call) -> Result<Json> {
-                    return Json{{"addressChange", app::isAddressChangeRequest(call.string("text"), config::kHostingDomain)},
+                    return Json{{"addressChange", app::isAddressChangeRequest(call.string("text"), hostingDomain())},
                                 {"host", liveHost(app)}};
                 }});
     // Answers as soon as the change's preflight has decided; the change goes

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/product/screen/change_heading.h"
+#include "app/product/screen/publish_block.h"
 #include "app/product/screen/product_screen.h"
 
 namespace lumra::app {
@@ -46,10 +47,28 @@ Json PipelineView::snapshot() const {
                                                   .reports = {},
                                                   .tab = tab_->get(),
                                                   .nowMillis = now_()}));
+    const auto language = publish_.language ? publish_.language() : std::string("tr");
+    std::string suggestion;
+    if (state.currentProjectId && publish_.suggestAddress) {
+        std::lock_guard lock(suggestionMutex_);
+        if (!suggestion_ || suggestion_->first != *state.currentProjectId)
+            suggestion_ = std::pair(*state.currentProjectId, publish_.suggestAddress(state));
+        suggestion = suggestion_->second;
+    }
+    const auto block = publishBlock({.pipeline = state,
+                                     .record = record ? &*record : nullptr,
+                                     .signedIn = session.lumraToken && !session.lumraToken->empty(),
+                                     .language = language,
+                                     .mode = session.mode,
+                                     .hostingDomain = publish_.hostingDomain,
+                                     .suggestion = suggestion});
+    view["publishBlock"] = block ? toJson(*block) : Json(nullptr);
     const auto heading = changeHeading(state);
     view["changeHeading"] = heading ? toJson(*heading) : Json(nullptr);
     return view;
 }
+
+void PipelineView::setPublishInputs(PublishInputs inputs) { publish_ = std::move(inputs); }
 
 void PipelineView::selectTab(ProductTab tab) {
     const auto product = pipeline_.get().currentProjectId;

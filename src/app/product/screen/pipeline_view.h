@@ -1,5 +1,9 @@
 #pragma once
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,11 +40,25 @@ public:
     // opening brings the screen back to the product tab.
     void selectTab(ProductTab tab);
 
+    // What the publish block needs besides the stores: the interface
+    // language, the domain published products live under, and the address
+    // suggested for a product (read once per product).
+    struct PublishInputs {
+        std::function<std::string()> language;
+        std::string hostingDomain;
+        std::function<std::string(const PipelineState& state)> suggestAddress;
+    };
+    void setPublishInputs(PublishInputs inputs);
+
 private:
     PipelineStore& pipeline_;
     ProjectRegistry& projects_;
     SessionStore& session_;
     std::function<std::int64_t()> now_;
+    PublishInputs publish_;
+    // The address suggested for the open product: read once per product.
+    mutable std::mutex suggestionMutex_;
+    mutable std::optional<std::pair<std::string, std::string>> suggestion_;  // product id, address
     // Shared with the pipeline's listener below, which a change already on
     // its way may still call after this object is gone.
     std::shared_ptr<Store<TabChoice>> tab_;

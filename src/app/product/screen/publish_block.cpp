@@ -50,6 +50,7 @@ std::optional<PublishBlock> publishBlock(const PublishBlockInputs& inputs) {
     if (publishing(state)) {
         block.mode = PublishMode::Working;
         block.workingSince = state.deployStartedAt;
+        block.uploading = state.deployStatus == DeployStatus::Uploading;
     } else if (state.deployStatus == DeployStatus::Done && state.deployUrl) {
         block.mode = PublishMode::Live;
         block.liveUrl = state.deployUrl;
@@ -85,7 +86,7 @@ Json toJson(const PublishBlock& block) {
     }
     Json working = nullptr;
     if (block.mode == PublishMode::Working)
-        working = {{"phase", "building"}, {"startedAt", orNull(block.workingSince)}};
+        working = {{"phase", block.uploading ? "uploading" : "building"}, {"startedAt", orNull(block.workingSince)}};
     Json hosting = nullptr;
     if (block.hostingActive)
         hosting = *block.hostingActive ? Json{{"kind", "active"}}

@@ -22,6 +22,7 @@ struct PublishBlock {
     std::optional<ShipGate> gate;
     std::string gateDetail;  // the review's summary, for the security gate
     PublishMode mode = PublishMode::First;
+    bool uploading = false;  // working: packing and sending, else building
     std::optional<std::int64_t> workingSince;
     std::optional<std::string> liveUrl;
     std::optional<std::string> liveHost;
