@@ -252,4 +252,94 @@ describe("publish block", () => {
     await waitForCalls(page, "publish.checkSlug", 4);
     assert.deepEqual((await calls(page, "publish.checkSlug")).at(-1), { slug: "randevu-al" });
   });
+
+  test("a product with an address republishes to it, with a note when its changes are not live", async () => {
+    const error = "Publishing didn't complete.";
+    // stale, the note shown, the primary button's text
+    const cases = [
+      [true, texts.staleNote, texts.publishChanges],
+      [false, null, texts.publish],
+    ];
+    const page = await show();
+    for (const [stale, note, primary] of cases) {
+      await serve(page, { mode: "republish", liveUrl: "https://kafe.lumra.app", liveHost: "kafe.lumra.app", stale, error });
+      await page.waitForFunction((n) => (document.querySelector("[data-testid=publish-stale]")?.textContent ?? null) === n, {}, note);
+      assert.equal(await textOf(page, "publish-host"), "kafe.lumra.app");
+      assert.equal(await textOf(page, "publish-start"), primary);
+      assert.equal(await textOf(page, "publish-error"), error);
+    }
+    await page.click("[data-testid=publish-start]");
+    await page.click("[data-testid=publish-open-current]");
+    await waitForCalls(page, "publish.openPage", 1);
+    assert.deepEqual(await calls(page, "publish.start"), [{}]);
+    assert.deepEqual(await calls(page, "publish.openPage"), [{ page: "live" }]);
+  });
+
+  test("while it works, the block says which step runs and for how long", async () => {
+    const startedAt = Date.now() - 65000;
+    const page = await show({ mode: "working", working: { phase: "building", startedAt } });
+    for (const phase of ["building", "uploading"]) {
+      await serve(page, { mode: "working", working: { phase, startedAt }, error: "an old failure" });
+      await page.waitForFunction((t) => document.querySelector("[role=status] span:not(.spinner)")?.textContent === t, {}, texts[phase]);
+      assert.match(await textOf(page, "publish-elapsed"), /^01:0[5-7]$/, phase);
+      assert.equal(await textOf(page, "publish-error"), null, phase);
+    }
+    // The time moves on by itself.
+    const first = await textOf(page, "publish-elapsed");
+    await page.waitForFunction((t) => document.querySelector("[data-testid=publish-elapsed]").textContent !== t, { timeout: 3000 }, first);
+  });
+
+  test("the live box opens, republishes and copies the address, with the publish's warning", async () => {
+    const url = "https://kafe.lumra.app";
+    const page = await show({ mode: "live", liveUrl: url, liveHost: "kafe.lumra.app" });
+    await page.evaluate(() => {
+      window.__copied = [];
+      const writeText = async (text) => void window.__copied.push(text);
+      Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    });
+    assert.equal(await textOf(page, "publish-address"), url);
+    assert.equal(await textOf(page, "publish-warning"), null);
+    await page.click("[data-testid=publish-open]");
+    await page.click("[data-testid=publish-republish]");
+    await page.click("[data-testid=publish-copy]");
+    await page.waitForFunction((t) => document.querySelector("[data-testid=publish-copy]").textContent === t, {}, texts.copied);
+    assert.deepEqual(await page.evaluate(() => window.__copied), [url]);
+    await page.waitForFunction((t) => document.querySelector("[data-testid=publish-copy]").textContent === t, { timeout: 4000 }, texts.copy);
+    assert.deepEqual(await calls(page, "publish.openPage"), [{ page: "live" }]);
+    assert.deepEqual(await calls(page, "publish.start"), [{}]);
+
+    const warnings = ["emailConfirm", "authConfig", "adminAccess", "edgeFunctions", "emailDown", "emailSetup", "publishChecks", "dataPath"];
+    for (const warning of warnings) {
+      await serve(page, { mode: "live", liveUrl: url, liveHost: "kafe.lumra.app", warning });
+      await page.waitForFunction(
+        (t) => document.querySelector("[data-testid=publish-warning]")?.textContent === t,
+        { timeout: 5000 },
+        texts[`${warning}Warn`],
+      );
+    }
+  });
+
+  test("the hosting line manages the subscription or keeps the product live, with its hint", async () => {
+    const live = { mode: "live", liveUrl: "https://kafe.lumra.app", liveHost: "kafe.lumra.app" };
+    const date = "14 January 2026";
+    // the hosting served, the line's text, its button and the page it opens
+    const cases = [
+      [{ kind: "active" }, texts.hostingActive + texts.manageSubscription, "publish-manage", "subscriptions"],
+      [{ kind: "keepLive", hint: "suspended", giftUntil: null }, texts.keepLive + texts.hostingSuspendedHint, "publish-keep-live", "hosting"],
+      [{ kind: "keepLive", hint: "gift", giftUntil: date }, texts.keepLive + texts.hostingGiftHint.replace("{{date}}", date), "publish-keep-live", "hosting"],
+      [{ kind: "keepLive", hint: "plain", giftUntil: null }, texts.keepLive + texts.keepLiveHint, "publish-keep-live", "hosting"],
+    ];
+    const page = await show(live);
+    assert.equal(await textOf(page, "publish-hosting"), null);
+    for (const [hosting, text, button, target] of cases) {
+      await serve(page, { ...live, hosting });
+      await page.waitForFunction((t) => document.querySelector("[data-testid=publish-hosting]")?.textContent === t, { timeout: 5000 }, text);
+      await page.click(`[data-testid=${button}]`);
+      await page.waitForFunction(
+        (p) => window.__host.calls.at(-1)?.[0] === "publish.openPage" && window.__host.calls.at(-1)[1].page === p,
+        { timeout: 5000 },
+        target,
+      );
+    }
+  });
 });
