@@ -103,7 +103,10 @@ async function show(fields = {}) {
 // Serves the block with these fields, and waits until it shows the mode.
 async function serve(page, fields) {
   const next = { ...block, ...fields };
-  await page.evaluate((b) => window.__host.setStore("pipeline", { ...window.__host.stores.pipeline, publishBlock: b }), next);
+  await page.evaluate(
+    (b) => window.__host.setStore("pipeline", { ...window.__host.stores.pipeline, publishBlock: b }),
+    next,
+  );
   await page.waitForFunction(
     (mode) => document.querySelector("[data-testid=publish-block]")?.dataset.publishMode === mode,
     { timeout: 5000 },
@@ -119,6 +122,14 @@ const waitForCalls = (page, name, count) =>
     { timeout: 5000 },
     name,
     count,
+  );
+// Waits until the element shows the text (null: until it is gone).
+const waitForText = (page, selector, text, timeout = 5000) =>
+  page.waitForFunction(
+    (s, t) => (document.querySelector(s)?.textContent ?? null) === t,
+    { timeout },
+    selector,
+    text,
   );
 const textOf = (page, id) => page.$eval(`[data-testid=${id}]`, (e) => e.textContent).catch(() => null);
 const inputValue = (page) => page.$eval("[data-testid=publish-slug]", (input) => input.value);
@@ -160,7 +171,8 @@ describe("publish block", () => {
     assert.deepEqual(await calls(page, "publish.start"), [{ force: true }, { slug: "myshop", force: true }]);
 
     // A product that has an address is published to it, whatever was typed.
-    await serve(page, { gate: { kind: "test" }, mode: "republish", liveUrl: "https://myshop.lumra.app", liveHost: "myshop.lumra.app" });
+    const published = { liveUrl: "https://myshop.lumra.app", liveHost: "myshop.lumra.app" };
+    await serve(page, { gate: { kind: "test" }, mode: "republish", ...published });
     assert.equal(await page.$eval("[data-testid=publish-gate] p", (p) => p.textContent), texts.shipGateTest);
     await page.click("[data-testid=publish-gate-force]");
     await waitForCalls(page, "publish.start", 3);
@@ -239,10 +251,13 @@ describe("publish block", () => {
     await page.evaluate(() => window.__host.hold("publish.checkSlug"));
     await page.type("[data-testid=publish-slug]", "x");
     await waitForCalls(page, "publish.checkSlug", 2);
-    await page.evaluate(() => (window.__host.answers["publish.checkSlug"] = () => ({ productId: "p1", availability: "available" })));
+    await page.evaluate(() => (window.__availability = {}));
+    await page.evaluate(installAddressRules);
     await page.type("[data-testid=publish-slug]", "y");
     await waitForStatus(page, "available");
-    await page.evaluate(() => window.__host.held["publish.checkSlug"].resolve({ productId: "p1", availability: "taken" }));
+    await page.evaluate(() =>
+      window.__host.held["publish.checkSlug"].resolve({ productId: "p1", availability: "taken" }),
+    );
     await pause(200);
     assert.equal(await page.$eval("[data-testid=publish-slug-status]", (e) => e.dataset.status), "available");
 
@@ -262,8 +277,9 @@ describe("publish block", () => {
     ];
     const page = await show();
     for (const [stale, note, primary] of cases) {
-      await serve(page, { mode: "republish", liveUrl: "https://kafe.lumra.app", liveHost: "kafe.lumra.app", stale, error });
-      await page.waitForFunction((n) => (document.querySelector("[data-testid=publish-stale]")?.textContent ?? null) === n, {}, note);
+      const published = { liveUrl: "https://kafe.lumra.app", liveHost: "kafe.lumra.app" };
+      await serve(page, { mode: "republish", ...published, stale, error });
+      await waitForText(page, "[data-testid=publish-stale]", note);
       assert.equal(await textOf(page, "publish-host"), "kafe.lumra.app");
       assert.equal(await textOf(page, "publish-start"), primary);
       assert.equal(await textOf(page, "publish-error"), error);
@@ -280,13 +296,17 @@ describe("publish block", () => {
     const page = await show({ mode: "working", working: { phase: "building", startedAt } });
     for (const phase of ["building", "uploading"]) {
       await serve(page, { mode: "working", working: { phase, startedAt }, error: "an old failure" });
-      await page.waitForFunction((t) => document.querySelector("[role=status] span:not(.spinner)")?.textContent === t, {}, texts[phase]);
+      await waitForText(page, "[data-testid=publish-block] [role=status] span:not(.spinner)", texts[phase]);
       assert.match(await textOf(page, "publish-elapsed"), /^01:0[5-7]$/, phase);
       assert.equal(await textOf(page, "publish-error"), null, phase);
     }
     // The time moves on by itself.
     const first = await textOf(page, "publish-elapsed");
-    await page.waitForFunction((t) => document.querySelector("[data-testid=publish-elapsed]").textContent !== t, { timeout: 3000 }, first);
+    await page.waitForFunction(
+      (t) => document.querySelector("[data-testid=publish-elapsed]").textContent !== t,
+      { timeout: 3000 },
+      first,
+    );
   });
 
   test("the live box opens, republishes and copies the address, with the publish's warning", async () => {
@@ -302,20 +322,25 @@ describe("publish block", () => {
     await page.click("[data-testid=publish-open]");
     await page.click("[data-testid=publish-republish]");
     await page.click("[data-testid=publish-copy]");
-    await page.waitForFunction((t) => document.querySelector("[data-testid=publish-copy]").textContent === t, {}, texts.copied);
+    await waitForText(page, "[data-testid=publish-copy]", texts.copied);
     assert.deepEqual(await page.evaluate(() => window.__copied), [url]);
-    await page.waitForFunction((t) => document.querySelector("[data-testid=publish-copy]").textContent === t, { timeout: 4000 }, texts.copy);
+    await waitForText(page, "[data-testid=publish-copy]", texts.copy);
     assert.deepEqual(await calls(page, "publish.openPage"), [{ page: "live" }]);
     assert.deepEqual(await calls(page, "publish.start"), [{}]);
 
-    const warnings = ["emailConfirm", "authConfig", "adminAccess", "edgeFunctions", "emailDown", "emailSetup", "publishChecks", "dataPath"];
+    const warnings = [
+      "emailConfirm",
+      "authConfig",
+      "adminAccess",
+      "edgeFunctions",
+      "emailDown",
+      "emailSetup",
+      "publishChecks",
+      "dataPath",
+    ];
     for (const warning of warnings) {
       await serve(page, { mode: "live", liveUrl: url, liveHost: "kafe.lumra.app", warning });
-      await page.waitForFunction(
-        (t) => document.querySelector("[data-testid=publish-warning]")?.textContent === t,
-        { timeout: 5000 },
-        texts[`${warning}Warn`],
-      );
+      await waitForText(page, "[data-testid=publish-warning]", texts[`${warning}Warn`]);
     }
   });
 
@@ -323,17 +348,19 @@ describe("publish block", () => {
     const live = { mode: "live", liveUrl: "https://kafe.lumra.app", liveHost: "kafe.lumra.app" };
     const date = "14 January 2026";
     // the hosting served, the line's text, its button and the page it opens
+    const keep = (hint, giftUntil) => ({ kind: "keepLive", hint, giftUntil });
+    const gift = texts.hostingGiftHint.replace("{{date}}", date);
     const cases = [
       [{ kind: "active" }, texts.hostingActive + texts.manageSubscription, "publish-manage", "subscriptions"],
-      [{ kind: "keepLive", hint: "suspended", giftUntil: null }, texts.keepLive + texts.hostingSuspendedHint, "publish-keep-live", "hosting"],
-      [{ kind: "keepLive", hint: "gift", giftUntil: date }, texts.keepLive + texts.hostingGiftHint.replace("{{date}}", date), "publish-keep-live", "hosting"],
-      [{ kind: "keepLive", hint: "plain", giftUntil: null }, texts.keepLive + texts.keepLiveHint, "publish-keep-live", "hosting"],
+      [keep("suspended", null), texts.keepLive + texts.hostingSuspendedHint, "publish-keep-live", "hosting"],
+      [keep("gift", date), texts.keepLive + gift, "publish-keep-live", "hosting"],
+      [keep("plain", null), texts.keepLive + texts.keepLiveHint, "publish-keep-live", "hosting"],
     ];
     const page = await show(live);
     assert.equal(await textOf(page, "publish-hosting"), null);
     for (const [hosting, text, button, target] of cases) {
       await serve(page, { ...live, hosting });
-      await page.waitForFunction((t) => document.querySelector("[data-testid=publish-hosting]")?.textContent === t, { timeout: 5000 }, text);
+      await waitForText(page, "[data-testid=publish-hosting]", text);
       await page.click(`[data-testid=${button}]`);
       await page.waitForFunction(
         (p) => window.__host.calls.at(-1)?.[0] === "publish.openPage" && window.__host.calls.at(-1)[1].page === p,

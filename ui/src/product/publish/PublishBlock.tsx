@@ -33,10 +33,20 @@ export function PublishBlock({ block }: { block: PublishBlockState }) {
 
       {block.mode === "shipRequired" && (
         <div class="pipeline-actions">
-          <button type="button" class="button button--primary" data-testid="publish-go-live" onClick={() => openPage("ship")}>
+          <button
+            type="button"
+            class="button button--primary"
+            data-testid="publish-go-live"
+            onClick={() => openPage("ship")}
+          >
             {t("build.deploy.goLive")}
           </button>
-          <button type="button" class="button" data-testid="publish-paid-retry" onClick={() => startPublish(typedSlug())}>
+          <button
+            type="button"
+            class="button"
+            data-testid="publish-paid-retry"
+            onClick={() => startPublish(typedSlug())}
+          >
             {t("build.deploy.paidRetry")}
           </button>
         </div>
@@ -53,7 +63,12 @@ export function PublishBlock({ block }: { block: PublishBlockState }) {
             {block.liveHost}
           </p>
           <div class="pipeline-actions">
-            <button type="button" class="button button--primary" data-testid="publish-start" onClick={() => startPublish()}>
+            <button
+              type="button"
+              class="button button--primary"
+              data-testid="publish-start"
+              onClick={() => startPublish()}
+            >
               {t(block.stale ? "build.deploy.publishChanges" : "build.deploy.publish")}
             </button>
             <button type="button" class="button" data-testid="publish-open-current" onClick={() => openPage("live")}>
@@ -172,7 +187,12 @@ function LiveBox({ url }: { url: string }) {
         {url}
       </p>
       <div class="pipeline-actions">
-        <button type="button" class="button button--primary" data-testid="publish-open" onClick={() => openPage("live")}>
+        <button
+          type="button"
+          class="button button--primary"
+          data-testid="publish-open"
+          onClick={() => openPage("live")}
+        >
           {t("build.deploy.open")}
         </button>
         <button type="button" class="button" data-testid="publish-republish" onClick={() => startPublish()}>
@@ -197,7 +217,12 @@ function Hosting({ line }: { line: HostingLine }) {
     return (
       <p class="publish__hosting" data-testid="publish-hosting">
         <span>{t("build.deploy.hostingActive")}</span>
-        <button type="button" class="pipeline-link" data-testid="publish-manage" onClick={() => openPage("subscriptions")}>
+        <button
+          type="button"
+          class="pipeline-link"
+          data-testid="publish-manage"
+          onClick={() => openPage("subscriptions")}
+        >
           {t("build.deploy.manageSubscription")}
         </button>
       </p>
