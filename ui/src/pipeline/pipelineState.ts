@@ -1,4 +1,5 @@
 import type { ProductScreenState } from "../product/productScreenState";
+import type { PublishBlockState } from "../product/publish/publishState";
 
 // The "pipeline" store as the host serves it: the one state of the idea-to-
 // product machine that every build screen renders. Members the screens do not
@@ -126,6 +127,9 @@ export interface PipelineState {
   // What the product screen shows, drawn from this state, the open product's
   // record and the session.
   productScreen: ProductScreenState | null;
+  // The publish block, null while it is not shown (no account token, or no
+  // product open).
+  publishBlock: PublishBlockState | null;
 }
 
 export const pipelineDefaults: PipelineState = {
@@ -184,4 +188,5 @@ export const pipelineDefaults: PipelineState = {
   previewStartedAt: null,
   gates: null,
   productScreen: null,
+  publishBlock: null,
 };

@@ -12,6 +12,7 @@ import { ProductHeader } from "./ProductHeader";
 import { selectTab, type ProductTab, type ProductScreenState } from "./productScreenState";
 import { ProductTabs } from "./ProductTabs";
 import { ProofLine } from "./ProofLine";
+import { PublishBlock } from "./publish/PublishBlock";
 import { ReadinessCard } from "./ReadinessCard";
 import { SpecAndChanges } from "./SpecAndChanges";
 import "./product.css";
@@ -33,7 +34,7 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (showing a change on a picture or on the running product, publishing,
+// (showing a change on a picture or on the running product,
 // checkups, payments, domains, phone apps, downloads, the dossier) take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
@@ -107,7 +108,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
         </p>
       )}
       <PreviewBlock state={state} />
-      {/* The publish block follows the preview once publishing arrives. */}
+      {state.publishBlock && <PublishBlock block={state.publishBlock} />}
       {state.disclosureCategory && (
         <div class="product__disclosure" role="note" data-testid="disclosure">
           <p>{t("build.disclosure.notice")}</p>
