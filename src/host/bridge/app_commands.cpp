@@ -38,6 +38,8 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },
                                    [] { return wallClockMillis(); }}),
+      hostingWatch(pipeline, session, [this](std::function<void()> work) { background.post(std::move(work)); },
+                   [this] { return cloudContext(); }),
       phoneNotes(app::PhoneNotesPorts{
                      [this](const std::string& id) { return app::fetchPhoneNotes(cloudContext(), id); },
                      [this](const std::string& noteId) { app::markPhoneNoteHandled(cloudContext(), noteId); },

@@ -14,6 +14,7 @@
 #include "app/backend/backend_context.h"
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
+#include "app/pipeline/flow/hosting_watch.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
 #include "app/product/screen/pipeline_view.h"
@@ -79,6 +80,8 @@ struct AppServices {
     app::PipelineFlow flow;
     // The product's local preview.
     app::PreviewRunner preview;
+    // The published product's hosting subscription, read while it is open.
+    app::HostingStatusWatch hostingWatch;
     // The notes the user sends from the phone about the open, finished
     // product, watched while the user is signed in.
     app::PhoneNotesWatcher phoneNotes;

@@ -7,8 +7,9 @@ import puppeteer from "puppeteer-core";
 
 const chromium = process.env.LUMRA_CHROMIUM ?? "/usr/bin/chromium";
 
-// Answers the browser; `close()` ends it and removes its profile.
-export async function launchChromium(name) {
+// Answers the browser; `close()` ends it and removes its profile. `extraArgs`
+// go to chromium as they stand.
+export async function launchChromium(name, extraArgs = []) {
   const profile = mkdtempSync(path.join(tmpdir(), `lumra-${name}-`));
   const browser = await puppeteer.launch({
     executablePath: chromium,
@@ -21,6 +22,7 @@ export async function launchChromium(name) {
       "--disable-component-update",
       "--disable-sync",
       `--user-data-dir=${profile}`,
+      ...extraArgs,
     ],
   });
   const close = browser.close.bind(browser);

@@ -3,6 +3,7 @@
 // publish whose product is no longer the open one.
 
 #include "app/cloud/http_client.h"
+#include "app/pipeline/flow/hosting_watch.h"
 #include "flow_fixture.h"
 #include "standin_hosting.h"
 
@@ -70,7 +71,6 @@ TEST_F(PublishTest, TheFeeComesFirstThenTheProductGoesLiveAtItsAddress) {
     const auto files = standIn_.publishedFiles("myshop");
     ASSERT_TRUE(files);
     EXPECT_EQ(files->at("assets/app.js"), "console.log(1)");
-    ASSERT_TRUE(after.hostingStatus);  // read once the publish was done
 }
 
 TEST_F(PublishTest, TheShipGateHoldsUntilTheUserPublishesAnywayAndTheOverrideIsRecorded) {
@@ -157,6 +157,24 @@ TEST_F(PublishTest, ALateVerificationOnlyTouchesItsOwnPublishOfTheOpenProduct) {
     });
     deferred.front()();
     EXPECT_FALSE(state().deployWarning);
+}
+
+TEST_F(PublishTest, TheHostingStatusIsReadWhileTheOpenProductStandsPublished) {
+    app::HostingStatusWatch watch(pipeline_, session_, [](std::function<void()> work) { work(); },
+                                  [this] { return app::BackendContext{cloud_, http_, clock_, std::string("tok-1")}; });
+    standIn_.answer("GET", "/api/billing/hosting-status",
+                    fakes::StandInOutcome::json(200, {{"status", "none"}, {"suspended", true}}));
+    builtProduct();
+    EXPECT_FALSE(state().hostingStatus);
+    pipeline_.update([](app::PipelineState& state) {
+        state.deployStatus = app::DeployStatus::Done;
+        state.deployUrl = "https://myshop.localhost/";
+    });
+    ASSERT_TRUE(state().hostingStatus);
+    EXPECT_TRUE(state().hostingStatus->suspended);
+
+    pipeline_.update([](app::PipelineState& state) { state.deployStatus = app::DeployStatus::Building; });
+    EXPECT_FALSE(state().hostingStatus);
 }
 
 }  // namespace

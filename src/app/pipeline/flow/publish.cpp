@@ -11,7 +11,6 @@
 #include "app/pipeline/gates/smoke_test.h"
 #include "app/publish/deploy_requests.h"
 #include "app/publish/dist_packing.h"
-#include "app/publish/hosting_status.h"
 #include "app/publish/publish_texts.h"
 #include "app/workspace/unicode_text.h"
 
@@ -161,10 +160,6 @@ void PipelineFlow::publishProduct(const PublishRun& run, const PipelineState& pr
         updatePublish(run, [&](PipelineState& state) {
             if (state.deployStatus == DeployStatus::Done)
                 state.deployWarning = warningAfterVerify(state.deployWarning, verified);
-        });
-        auto hosting = fetchHostingStatus(context, run.productId);
-        updatePublish(run, [&](PipelineState& state) {
-            if (state.deployStatus == DeployStatus::Done) state.hostingStatus = std::move(hosting);
         });
     });
 }

@@ -44,7 +44,8 @@ Json PipelineView::snapshot() const {
     view["productScreen"] = toJson(productScreen({.pipeline = state,
                                                   .record = record ? &*record : nullptr,
                                                   .session = session,
-                                                  .reports = {},
+                                                  .reports = {.hostingSuspended = state.hostingStatus &&
+                                                                                  state.hostingStatus->suspended},
                                                   .tab = tab_->get(),
                                                   .nowMillis = now_()}));
     const auto language = publish_.language ? publish_.language() : std::string("tr");
