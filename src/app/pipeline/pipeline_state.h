@@ -221,8 +221,9 @@ bool isBusyStatus(PipelineStatus status);
 // Whether a publish is under way (building or uploading).
 bool publishing(const PipelineState& state);
 
-// Whether a job runs that a change request (or a note from the browser) must
-// wait for: a specification, a build or its checks, a publish.
+// Whether a job runs that another one must wait for: a specification, a
+// build or its checks, a change, a publish. Each of them starts only when
+// none runs.
 bool blocksChanges(const PipelineState& state);
 
 // Whether any job of the pipeline runs, publishing included: a problem report

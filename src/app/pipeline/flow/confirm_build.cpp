@@ -29,7 +29,7 @@ void PipelineFlow::confirmBuild(bool remote) {
     std::optional<std::string> pendingDecision;
     PipelineRun run;
     const bool began = services_.pipeline.update([&](PipelineState& state) {
-        if (!state.spec || !state.projectDir || isBusyStatus(state.status)) return false;
+        if (!state.spec || !state.projectDir || blocksChanges(state)) return false;
         pendingDecision = state.decisionClientId;
         run = beginRun(state);
         return true;

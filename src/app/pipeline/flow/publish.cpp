@@ -44,7 +44,7 @@ bool PipelineFlow::updatePublish(const PublishRun& publish, const std::function<
 
 void PipelineFlow::publish(std::optional<std::string> slug, bool force) {
     const auto before = services_.pipeline.get();
-    if (!before.projectDir || publishing(before) || isBusyStatus(before.status)) return;
+    if (!before.projectDir || blocksChanges(before)) return;
     if (!before.currentProjectId) {
         services_.pipeline.update([](PipelineState& state) {
             state.deployStatus = DeployStatus::Error;
@@ -60,7 +60,7 @@ void PipelineFlow::publish(std::optional<std::string> slug, bool force) {
     PublishRun run{0, id};
     const bool began = services_.pipeline.update([&](PipelineState& state) {
         // Checked again under the store's lock: two presses start one publish.
-        if (state.currentProjectId != id || publishing(state) || isBusyStatus(state.status)) return false;
+        if (state.currentProjectId != id || blocksChanges(state)) return false;
         if (gate && !force) {
             state.shipGateAsk = gate;
             return false;

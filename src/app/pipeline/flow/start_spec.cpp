@@ -55,7 +55,7 @@ void PipelineFlow::startSpec(bool skipSimilar) {
     PipelineRun run;
     const bool started = services_.pipeline.update([&](PipelineState& state) {
         idea = trimmed(state.idea);
-        if (idea.empty() || isBusyStatus(state.status)) return false;
+        if (idea.empty() || blocksChanges(state)) return false;
         if (state.status == PipelineStatus::ReviewSpec) pendingDecision = state.decisionClientId;
         projectType = state.projectType;
         run = beginRun(state);
