@@ -13,7 +13,9 @@ import { dataFolder, seedState } from "./lib/state_db.mjs";
 
 const fn = `import { serve } from "https://deno.land/std/http/server.ts";
 // Deno.env.get("COMMENTED_KEY")
-serve(() => new Response(Deno.env.get("OPENAI_API_KEY") + Deno.env.get( 'RESEND_API_KEY' ) + Deno.env.get("SUPABASE_URL")));
+serve(() =>
+  new Response(Deno.env.get("OPENAI_API_KEY") + Deno.env.get( 'RESEND_API_KEY' ) + Deno.env.get("SUPABASE_URL")),
+);
 `;
 
 describe("the product's services through the host", () => {
@@ -101,7 +103,13 @@ describe("the product's services through the host", () => {
   });
 
   test("payments are checked, then sent in cents", async () => {
-    const form = { stripeSecret: "sk_test_1", webhookSecret: "whsec_2", amount: "9,99", currency: "try", interval: "year" };
+    const form = {
+      stripeSecret: "sk_test_1",
+      webhookSecret: "whsec_2",
+      amount: "9,99",
+      currency: "try",
+      interval: "year",
+    };
     await assert.rejects(app.invoke("services.enablePayments", { ...form, currency: "gbp" }), /usd, eur or try/);
     await assert.rejects(app.invoke("services.enablePayments", { ...form, interval: "week" }), /month or year/);
     assert.deepEqual(await app.invoke("services.enablePayments", { ...form, amount: "0.49" }), {

@@ -76,7 +76,8 @@ after(async () => {
 
 async function show(activeTab, fields = {}) {
   const page = await browser.newPage();
-  await page.evaluate(installHost, { pipeline: pipeline(activeTab) }, { "services.summary": { ...summary, ...fields } });
+  const fixed = { "services.summary": { ...summary, ...fields } };
+  await page.evaluate(installHost, { pipeline: pipeline(activeTab) }, fixed);
   await loadComponents(page, views);
   await page.evaluate(() => window.__mount());
   await page.waitForSelector(`[data-testid=product-panel-${activeTab}]`);
@@ -86,7 +87,15 @@ async function show(activeTab, fields = {}) {
 const calls = (page, name) =>
   page.evaluate((n) => window.__host.calls.filter(([call]) => call === n).map(([, args]) => args), name);
 const waitForText = (page, selector, text) =>
-  page.waitForFunction((s, t) => (document.querySelector(s)?.textContent ?? null) === t, { timeout: 5000 }, selector, text);
+  page.waitForFunction(
+    (s, t) => (document.querySelector(s)?.textContent ?? null) === t,
+    { timeout: 5000 },
+    selector,
+    text,
+  );
+// Every later call of `name` answers `value`.
+const answerWith = (page, name, value) =>
+  page.evaluate((n, v) => (window.__host.answers[n] = () => v), name, value);
 const disabled = (page, id) => page.$eval(`[data-testid=${id}]`, (button) => button.disabled);
 const valueOf = (page, id) => page.$eval(`[data-testid=${id}]`, (input) => input.value);
 const masked = (page, id) =>
@@ -130,15 +139,20 @@ describe("service keys", () => {
     await page.click("[data-testid=service-keys-save]");
     await page.waitForFunction(() => window.__host.held["services.saveKeys"], { timeout: 5000 });
     assert.equal(await disabled(page, "service-keys-save"), true);
-    assert.deepEqual(await calls(page, "services.saveKeys"), [{ keys: { OPENAI_API_KEY: "sk-1", STRIPE_SECRET_KEY: "sk_live_2" } }]);
+    assert.deepEqual(await calls(page, "services.saveKeys"), [
+      { keys: { OPENAI_API_KEY: "sk-1", STRIPE_SECRET_KEY: "sk_live_2" } },
+    ]);
     const failure = "Couldn’t save the key. Try again; if it persists, contact Support.";
-    await page.evaluate((error) => window.__host.held["services.saveKeys"].resolve({ saved: ["OPENAI_API_KEY"], error }), failure);
+    await page.evaluate(
+      (error) => window.__host.held["services.saveKeys"].resolve({ saved: ["OPENAI_API_KEY"], error }),
+      failure,
+    );
     await waitForText(page, "[data-testid=service-keys-outcome]", failure);
     assert.equal(await valueOf(page, "service-key-OPENAI_API_KEY"), "");
     assert.equal(await valueOf(page, "service-key-STRIPE_SECRET_KEY"), "sk_live_2");
     assert.equal(await page.$$eval("[data-testid=service-key-saved]", (all) => all.length), 2);
 
-    await page.evaluate(() => (window.__host.answers["services.saveKeys"] = () => ({ saved: ["STRIPE_SECRET_KEY"], error: null })));
+    await answerWith(page, "services.saveKeys", { saved: ["STRIPE_SECRET_KEY"], error: null });
     await page.click("[data-testid=service-keys-save]");
     await waitForText(page, "[data-testid=service-keys-outcome]", keyTexts.saved);
     assert.equal(await valueOf(page, "service-key-STRIPE_SECRET_KEY"), "");
@@ -147,7 +161,9 @@ describe("service keys", () => {
 
   test("no entry while every key is saved and payments are not offered", async () => {
     const page = await show("grow", { missingKeys: [], paymentsOffered: false });
-    await page.waitForFunction(() => window.__host.calls.some(([name]) => name === "services.summary"), { timeout: 5000 });
+    await page.waitForFunction(() => window.__host.calls.some(([name]) => name === "services.summary"), {
+      timeout: 5000,
+    });
     assert.equal(await page.$("[data-testid=service-keys-cta]"), null);
     assert.equal(await page.$("[data-testid=payments-cta]"), null);
   });
@@ -191,14 +207,14 @@ describe("payments", () => {
     await page.select("[data-testid=payments-currency]", "try");
     await page.select("[data-testid=payments-interval]", "year");
 
-    await page.evaluate(() => (window.__host.answers["services.enablePayments"] = () => ({ ok: false, error: null, errorKey: "payments.errAmount" })));
+    await answerWith(page, "services.enablePayments", { ok: false, error: null, errorKey: "payments.errAmount" });
     await page.click("[data-testid=payments-enable]");
     await waitForText(page, "[data-testid=payments-error]", payTexts.errAmount);
     assert.deepEqual(await calls(page, "services.enablePayments"), [
       { stripeSecret: "sk_test_1", webhookSecret: "whsec_2", amount: "0,4", currency: "try", interval: "year" },
     ]);
 
-    await page.evaluate(() => (window.__host.answers["services.enablePayments"] = () => ({ ok: true, error: null, errorKey: null })));
+    await answerWith(page, "services.enablePayments", { ok: true, error: null, errorKey: null });
     await page.click("[data-testid=payments-enable]");
     await waitForText(page, "[data-testid=payments-success]", payTexts.success);
     assert.equal(await page.$("[data-testid=payments-enable]"), null);
@@ -217,10 +233,10 @@ describe("admin panel", () => {
     await waitForText(page, "[data-testid=admin-message]", adminTexts.needRun);
     assert.equal(await disabled(page, "admin-open"), false);
 
-    await page.evaluate(() => (window.__host.answers["services.openAdmin"] = () => ({ outcome: "failed", error: null })));
+    await answerWith(page, "services.openAdmin", { outcome: "failed", error: null });
     await page.click("[data-testid=admin-open]");
     await waitForText(page, "[data-testid=admin-message]", adminTexts.failed);
-    await page.evaluate(() => (window.__host.answers["services.openAdmin"] = () => ({ outcome: "opened", error: null })));
+    await answerWith(page, "services.openAdmin", { outcome: "opened", error: null });
     await page.click("[data-testid=admin-open]");
     await waitForText(page, "[data-testid=admin-message]", null);
   });

@@ -76,7 +76,8 @@ TEST_F(ProductServicesTest, SavesTypedKeysInOrderAndRecordsTheirNames) {
         state.currentProjectId = "p2";
         state.providedSecrets = {};
     });
-    const auto again = app::saveServiceKeys(context(), projects, pipeline, "p1", {{"OPENAI_API_KEY", "sk-2"}}, kEnglish);
+    const Keys changed{{"OPENAI_API_KEY", "sk-2"}};
+    const auto again = app::saveServiceKeys(context(), projects, pipeline, "p1", changed, kEnglish);
     EXPECT_EQ(again.saved, std::vector<std::string>{"OPENAI_API_KEY"});
     EXPECT_TRUE(pipeline.get().providedSecrets.empty());
     EXPECT_EQ(recordedSecrets(), provided);
@@ -104,7 +105,8 @@ TEST_F(ProductServicesTest, AFailedKeyStopsTheSaveAndKeepsTheKeysBeforeIt) {
 
     // A failure in no words meant for the user gives way to the app's own.
     const app::BackendContext signedOut{*service, http, clock, std::nullopt};
-    const auto refused = app::saveServiceKeys(signedOut, projects, pipeline, "p1", {{"RESEND_API_KEY", second}}, kEnglish);
+    const Keys retried{{"RESEND_API_KEY", second}};
+    const auto refused = app::saveServiceKeys(signedOut, projects, pipeline, "p1", retried, kEnglish);
     EXPECT_TRUE(refused.saved.empty());
     EXPECT_EQ(refused.error, "Couldn’t save the key. Try again; if it persists, contact Support.");
 }
