@@ -183,6 +183,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPipelineCommands(bridge, app);
     registerPreviewCommands(bridge, app);
     registerPublishCommands(bridge, app);
+    registerProductServicesCommands(bridge, app);
     registerAccountCommands(bridge, app);
 }
 

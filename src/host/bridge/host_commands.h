@@ -39,6 +39,10 @@ void registerPreviewCommands(Bridge& bridge, AppServices& app);
 // The publish block's commands.
 void registerPublishCommands(Bridge& bridge, AppServices& app);
 
+// The product's service keys, payments and admin panel ("services.summary",
+// "services.saveKeys", ...).
+void registerProductServicesCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

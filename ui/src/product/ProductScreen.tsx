@@ -14,9 +14,13 @@ import { ProductTabs } from "./ProductTabs";
 import { ProofLine } from "./ProofLine";
 import { PublishBlock } from "./publish/PublishBlock";
 import { ReadinessCard } from "./ReadinessCard";
+import { AdminEntry } from "./services/AdminEntry";
+import { GrowEntries } from "./services/GrowEntries";
+import { useServicesSummary } from "./services/useServicesSummary";
 import { SpecAndChanges } from "./SpecAndChanges";
 import "./product.css";
 import "./changes/changes.css";
+import "./services/services.css";
 
 function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductTab; children: ComponentChildren }) {
   return (
@@ -35,11 +39,12 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 
 // The panels of the tabs the product has. Sections of work still to come
 // (showing a change on a picture or on the running product,
-// checkups, payments, domains, phone apps, downloads, the dossier) take their places here as they arrive.
+// checkups, domains, phone apps, downloads, the dossier) take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
   const has = (tab: ProductTab) => screen.tabs.some((entry) => entry.tab === tab);
   const active = screen.activeTab;
+  const services = useServicesSummary(state);
   return (
     <>
       <TabPanel tab="product" active={active}>
@@ -61,12 +66,14 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
       {has("status") && (
         <TabPanel tab="status" active={active}>
           <h2 class="product-panel__heading">{t("build.done.zoneStatus")}</h2>
+          {services?.adminOffered && <AdminEntry />}
         </TabPanel>
       )}
       {has("grow") && (
         <TabPanel tab="grow" active={active}>
           <h2 class="product-panel__heading">{t("build.done.zoneGrow")}</h2>
           <p class="pipeline-hint">{t("build.done.zoneGrowHint")}</p>
+          {services && <GrowEntries summary={services} />}
         </TabPanel>
       )}
       <TabPanel tab="yours" active={active}>
