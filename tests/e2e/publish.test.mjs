@@ -7,7 +7,7 @@
 // "Publish anyway", which is recorded.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { launchChromium } from "./lib/chromium.mjs";
@@ -45,6 +45,8 @@ function prepareHome(home, review) {
           projectDir: product,
           createdAt: Date.UTC(2026, 10, 2),
           hasBackend: true,
+          hasPayments: true,
+          isAdmin: true,
           testStatus: "pass",
           ...review,
         },
@@ -65,6 +67,32 @@ const opened = (app) => {
   const file = path.join(app.home, "opened.txt");
   return existsSync(file) ? readFileSync(file, "utf8").trim().split("\n") : [];
 };
+
+// Every file below `folder` whose bytes contain `text`.
+function filesContaining(folder, text) {
+  const found = [];
+  for (const name of readdirSync(folder)) {
+    const file = path.join(folder, name);
+    const stat = statSync(file, { throwIfNoEntry: false });
+    if (stat?.isDirectory()) found.push(...filesContaining(file, text));
+    else if (stat?.isFile() && readFileSync(file).includes(text)) found.push(file);
+  }
+  return found;
+}
+
+// The command lines of every running process that contain `text`.
+function commandLinesContaining(text) {
+  const found = [];
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const line = readFileSync(`/proc/${pid}/cmdline`);
+      if (line.includes(text)) found.push(pid);
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return found;
+}
 
 async function block(app, mode) {
   return waitFor(async () => {
@@ -141,6 +169,54 @@ describe("publishing a product", () => {
     await page.goto(url);
     assert.equal(await page.$eval("#hello", (node) => node.textContent), "Hello");
     assert.equal(await page.$eval("img", (img) => img.complete && img.naturalWidth), 4);
+
+    // The key the server function reads, entered from the grow tab.
+    const key = "sk-live-key-7f1e";
+    const stripeSecret = "sk_test_stripe_91ab";
+    const webhookSecret = "whsec_webhook_55cd";
+    await app.invoke("pipeline.selectProductTab", { tab: "grow" });
+    const keysCta = await app.page.waitForSelector("[data-testid=service-keys-cta]");
+    assert.match(await keysCta.evaluate((node) => node.textContent), /\(1\)/);
+    await keysCta.click();
+    const keyInput = await app.page.waitForSelector("[data-testid=service-key-OPENAI_API_KEY]");
+    assert.equal(await keyInput.evaluate((node) => node.type), "password");
+    await keyInput.type(key);
+    await app.page.click("[data-testid=service-keys-save]");
+    await app.page.waitForSelector("[data-testid=service-key-saved]");
+    assert.deepEqual(await cloud.secrets("shop-1"), { OPENAI_API_KEY: key });
+    await app.page.click(".modal__close");
+
+    // Payments in euros, monthly, for 9,99.
+    await app.page.click("[data-testid=payments-cta]");
+    await app.page.waitForSelector("[data-testid=payments-dialog]");
+    await app.page.type("[data-testid=payments-stripe-secret]", stripeSecret);
+    await app.page.type("[data-testid=payments-webhook-secret]", webhookSecret);
+    const amount = await app.page.$("[data-testid=payments-amount]");
+    await amount.click({ clickCount: 3 });
+    await app.page.keyboard.press("Backspace");
+    await amount.type("9,99");
+    await app.page.select("[data-testid=payments-currency]", "eur");
+    await app.page.select("[data-testid=payments-interval]", "month");
+    await app.page.click("[data-testid=payments-enable]");
+    await app.page.waitForSelector("[data-testid=payments-success]");
+    const payments = await cloud.payments("shop-1");
+    assert.equal(payments.amountCents, 999);
+    assert.equal(payments.currency, "eur");
+    assert.equal(payments.interval, "month");
+    await app.page.click(".modal__close");
+
+    // The admin panel opens the service's sign-in link for the live product.
+    await app.invoke("pipeline.selectProductTab", { tab: "status" });
+    await app.page.click("[data-testid=admin-open]");
+    await waitFor(async () => opened(app).find((link) => link.startsWith(`${cloud.baseUrl}/admin-login`)), "the admin link");
+
+    // The typed secrets reached the service and nothing else.
+    for (const secret of [key, stripeSecret, webhookSecret]) {
+      assert.ok(!app.stderr.includes(secret), "the program's output");
+      assert.deepEqual(filesContaining(path.join(app.home, ".local"), secret), []);
+      assert.deepEqual(filesContaining(path.join(app.home, "LumraProjects"), secret), []);
+      assert.deepEqual(commandLinesContaining(secret), []);
+    }
   });
 
   test("a critical review holds the publish until Publish anyway, which is recorded", async () => {
