@@ -12,7 +12,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "./lib/chromium.mjs";
 import { installHost } from "./lib/stand_in_host.mjs";
-import { loadComponents } from "./lib/view_components.mjs";
+import { loadComponents, pipelineScreenInEnglish } from "./lib/view_components.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const en = JSON.parse(readFileSync(path.join(here, "../../resources/i18n/en.json"), "utf8"));
@@ -55,19 +55,6 @@ const pipeline = {
   },
 };
 
-const views = {
-  stdin: {
-    contents: `
-      import { h, render } from "preact";
-      import { PipelineScreen } from "./pipeline/PipelineScreen";
-      import { LocaleContext } from "./foundation/i18n";
-      const root = document.body.appendChild(document.createElement("div"));
-      window.__mount = () => render(h(LocaleContext.Provider, { value: "en" }, h(PipelineScreen, {})), root);`,
-    resolveDir: path.resolve(here, "../../ui/src"),
-    loader: "tsx",
-  },
-};
-
 let browser;
 before(async () => {
   browser = await launchChromium("product-view");
@@ -81,7 +68,7 @@ async function show(state, { stores = {}, fixed = {}, screen = "product-screen" 
   const page = await browser.newPage();
   await page.setViewport({ width: 720, height: 480 });
   await page.evaluate(installHost, { pipeline: state, ...stores }, fixed);
-  await loadComponents(page, views);
+  await loadComponents(page, pipelineScreenInEnglish);
   await page.evaluate(() => window.__mount());
   await page.waitForSelector(`[data-testid=${screen}]`);
   return page;

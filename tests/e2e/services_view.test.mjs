@@ -8,7 +8,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "./lib/chromium.mjs";
 import { installHost } from "./lib/stand_in_host.mjs";
-import { loadComponents } from "./lib/view_components.mjs";
+import { loadComponents, pipelineScreenInEnglish } from "./lib/view_components.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = JSON.parse(readFileSync(path.join(here, "../../resources/i18n/en.json"), "utf8"));
@@ -53,19 +53,6 @@ const pipeline = (activeTab) => ({
   publishBlock: null,
 });
 
-const views = {
-  stdin: {
-    contents: `
-      import { h, render } from "preact";
-      import { PipelineScreen } from "./pipeline/PipelineScreen";
-      import { LocaleContext } from "./foundation/i18n";
-      const root = document.body.appendChild(document.createElement("div"));
-      window.__mount = () => render(h(LocaleContext.Provider, { value: "en" }, h(PipelineScreen, {})), root);`,
-    resolveDir: path.resolve(here, "../../ui/src"),
-    loader: "tsx",
-  },
-};
-
 let browser;
 before(async () => {
   browser = await launchChromium("services-view");
@@ -78,7 +65,7 @@ async function show(activeTab, fields = {}) {
   const page = await browser.newPage();
   const fixed = { "services.summary": { ...summary, ...fields } };
   await page.evaluate(installHost, { pipeline: pipeline(activeTab) }, fixed);
-  await loadComponents(page, views);
+  await loadComponents(page, pipelineScreenInEnglish);
   await page.evaluate(() => window.__mount());
   await page.waitForSelector(`[data-testid=product-panel-${activeTab}]`);
   return page;

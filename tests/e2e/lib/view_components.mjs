@@ -22,3 +22,18 @@ export async function loadComponents(page, entry) {
   });
   await page.evaluate(bundled.outputFiles[0].text);
 }
+
+// The whole pipeline screen in English, as `loadComponents`' entry; the test
+// mounts it with `window.__mount()` once its stand-in host is installed.
+export const pipelineScreenInEnglish = {
+  stdin: {
+    contents: `
+      import { h, render } from "preact";
+      import { PipelineScreen } from "./pipeline/PipelineScreen";
+      import { LocaleContext } from "./foundation/i18n";
+      const root = document.body.appendChild(document.createElement("div"));
+      window.__mount = () => render(h(LocaleContext.Provider, { value: "en" }, h(PipelineScreen, {})), root);`,
+    resolveDir: path.join(ui, "src"),
+    loader: "tsx",
+  },
+};
