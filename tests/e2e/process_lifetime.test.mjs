@@ -104,9 +104,13 @@ describe("the processes Lumra starts", () => {
     await waitForStatus(app, ["building"]);
     const continued = await agentIn(folder);
     assert.notEqual(continued, agent);
-    // The continued build keeps working; over a few samples, it is the only agent there.
+    // The continued build keeps working; over a few samples, there is never a
+    // second agent. (A pass that reaches its turn limit hands over to the
+    // next one, so the one agent may be a newer process.)
     for (let sample = 0; sample < 10; sample++) {
-      assert.deepEqual(processesIn(folder), [continued]);
+      const agents = processesIn(folder);
+      assert.ok(agents.length <= 1, `agents at once: ${agents.join(", ")}`);
+      assert.ok(!agents.includes(agent), "the killed run's agent came back");
       await sleep(200);
     }
   });
