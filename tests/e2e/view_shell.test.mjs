@@ -245,6 +245,17 @@ describe("shared view components", () => {
     assert.equal(await page.evaluate(() => window.__modalClosed), true);
     assert.equal(await page.$("[role=dialog]"), null);
     assert.equal(await focused(), "opener");
+
+    // With the focus fallen to the page (a button that disabled itself),
+    // Escape still closes it.
+    await page.evaluate(() => {
+      window.__modalClosed = false;
+      window.__components.openModal();
+      document.activeElement.blur();
+    });
+    await page.keyboard.press("Escape");
+    assert.equal(await page.evaluate(() => window.__modalClosed), true);
+    assert.equal(await page.$("[role=dialog]"), null);
   });
 });
 

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useLayoutEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import "./modal.css";
 
 const focusable =
@@ -29,6 +29,17 @@ export function ModalDialog({ title, onClose, width = "lg", closeLabel, children
       dialog.current?.querySelector<HTMLElement>(focusable);
     (first ?? dialog.current)?.focus();
     return () => before?.focus?.();
+  }, []);
+
+  // A button that disables itself (while it saves, say) drops the focus to
+  // the page; Escape still closes the dialog then.
+  useEffect(() => {
+    const onPageKeyDown = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && (document.activeElement === null || document.activeElement === document.body))
+        close.current();
+    };
+    document.addEventListener("keydown", onPageKeyDown);
+    return () => document.removeEventListener("keydown", onPageKeyDown);
   }, []);
 
   const onKeyDown = (event: KeyboardEvent) => {
