@@ -10,6 +10,7 @@
 #include "app/cloud/url_encoding.h"
 #include "app/pipeline/gates/fixed_pattern.h"
 #include "app/workspace/unicode_text.h"
+#include "common/ascii_case.h"
 #include "common/json_text.h"
 
 namespace lumra::app {
@@ -147,11 +148,8 @@ Status configurePayments(const BackendContext& context, std::string_view clientI
 }
 
 std::optional<std::string> stripeWebhookAddress(const CloudService& cloud, std::string_view liveUrl) {
-    std::string host = hostOfUrl(liveUrl);
-    if (host.empty()) return std::nullopt;
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return cloud.url(endpoints::stripeWebhook(encodeUriComponent(host.substr(0, host.find('.')))));
+    if (hostOfUrl(liveUrl).empty()) return std::nullopt;
+    return cloud.url(endpoints::stripeWebhook(encodeUriComponent(asciiLower(firstHostLabel(liveUrl)))));
 }
 
 int previewPort(std::string_view previewAddress) {

@@ -37,4 +37,9 @@ std::string hostOfUrl(std::string_view url) {
     return std::string(rest.substr(0, rest.find(':')));
 }
 
+std::string firstHostLabel(std::string_view url) {
+    const std::string host = hostOfUrl(url);
+    return host.substr(0, host.find('.'));
+}
+
 }  // namespace lumra::app

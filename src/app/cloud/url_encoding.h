@@ -15,4 +15,8 @@ std::string encodeUriComponent(std::string_view text);
 // when the address has no scheme.
 std::string hostOfUrl(std::string_view url);
 
+// The first label of that host name ("shop" of "https://shop.example.app/");
+// empty when the address has no host.
+std::string firstHostLabel(std::string_view url);
+
 }  // namespace lumra::app

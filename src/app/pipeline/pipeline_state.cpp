@@ -30,8 +30,6 @@ bool publishing(const PipelineState& state) {
 
 bool blocksChanges(const PipelineState& state) { return isBusyStatus(state.status) || publishing(state); }
 
-bool anyJobRunning(const PipelineState& state) { return blocksChanges(state); }
-
 void resetForChange(PipelineState& state) {
     const PipelineState fresh;
     state.previewStatus = fresh.previewStatus;

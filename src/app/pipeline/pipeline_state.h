@@ -226,10 +226,6 @@ bool publishing(const PipelineState& state);
 // none runs.
 bool blocksChanges(const PipelineState& state);
 
-// Whether any job of the pipeline runs, publishing included: a problem report
-// sent meanwhile is dropped.
-bool anyJobRunning(const PipelineState& state);
-
 // Puts `next` in the place of the state. The run number and the preview's
 // generation move on, so whatever was running is superseded and the preview
 // that belonged to the earlier state ends.

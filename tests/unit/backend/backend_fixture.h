@@ -32,32 +32,6 @@ std::uint16_t closedLoopbackPort();
 // Writes `text` to `path`, creating the folders above it.
 void writeText(const std::filesystem::path& path, const std::string& text);
 
-// A stand-in service, a signed-in context on it and a clock whose pauses end
-// at once.
-class BackendFixture : public CloudFixture {
-protected:
-    void SetUp() override {
-        CloudFixture::SetUp();
-        service.emplace(cloud());
-    }
-
-    app::BackendContext context(const Clock& on, std::stop_token stop = {}) const {
-        return {*service, http, on, std::string("tok-1"), stop};
-    }
-    app::BackendContext context() const { return context(clock); }
-
-    // The requests the stand-in received for `path`, oldest first.
-    std::vector<fakes::RecordedRequest> requestsTo(std::string_view path) const {
-        std::vector<fakes::RecordedRequest> out;
-        for (auto& request : standIn.requests())
-            if (request.path == path) out.push_back(std::move(request));
-        return out;
-    }
-
-    SkippingClock clock;
-    std::optional<app::CloudService> service;
-};
-
 // A product's own backend on loopback, answering GET /rest/v1/<table> with
 // what `answer` says for that table, and remembering what it was asked.
 class RestBackend {

@@ -12,10 +12,7 @@ using fakes::StandInOutcome;
 constexpr const char* kHealthPath = "/api/backend/health";
 constexpr const char* kMetricsPath = "/api/backend/metrics";
 
-class CloudSignalsTest : public BackendFixture {
-protected:
-    app::BackendContext signedOut() const { return {*service, http, clock, std::nullopt}; }
-};
+class CloudSignalsTest : public SignedInFixture {};
 
 TEST_F(CloudSignalsTest, ReadsTheLiveHealth) {
     struct Case {

@@ -16,7 +16,7 @@ using fakes::StandInOutcome;
 
 constexpr const char* kDeployFunctionsPath = "/api/backend/deploy-functions";
 
-class EdgeFunctionsTest : public BackendFixture {
+class EdgeFunctionsTest : public SignedInFixture {
 protected:
     void addFunction(const std::string& slug, const std::string& code) const {
         writeText(functions / slug / "index.ts", code);

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using fakes::StandInOutcome;
 
-class HeartbeatTest : public BackendFixture {
+class HeartbeatTest : public SignedInFixture {
 protected:
     std::vector<std::string> heartbeatIds() const {
         std::vector<std::string> ids;

@@ -72,7 +72,7 @@ private:
     std::thread listener_;
 };
 
-class ProvisioningTest : public BackendFixture {};
+class ProvisioningTest : public SignedInFixture {};
 
 TEST_F(ProvisioningTest, WaitsSixSecondsBetweenPendingAnswersUntilActive) {
     standIn.answer("POST", kProvisionPath, {pending(), pending(), pending(), active({{"created", true}})});

@@ -16,7 +16,7 @@ const RestBackend::Answer kExists{200, "[]"};
 const RestBackend::Answer kMissing{404, R"({"code":"PGRST205"})"};
 const RestBackend::Answer kDown{503, "{}"};
 
-class SchemaPlanTest : public BackendFixture {
+class SchemaPlanTest : public SignedInFixture {
 protected:
     void pointLocalAt(const std::string& url) {
         writeText(home.path() / ".env.local", "VITE_SUPABASE_URL=" + url + "\nVITE_SUPABASE_ANON_KEY=local-key\n");

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 using fakes::StandInOutcome;
 
 
-class SchemaRequestsTest : public BackendFixture {};
+class SchemaRequestsTest : public SignedInFixture {};
 
 TEST_F(SchemaRequestsTest, AppliesMigrationsInOneRequestAndNamesRefusals) {
     struct Case {

@@ -21,7 +21,7 @@ struct Refusal {
     std::optional<std::string> error;
 };
 
-class ServiceRequestsTest : public BackendFixture {};
+class ServiceRequestsTest : public SignedInFixture {};
 
 TEST_F(ServiceRequestsTest, SavesASecretAndNeverRepeatsItsValue) {
     const std::string value = "sk-live-9f8e7d";

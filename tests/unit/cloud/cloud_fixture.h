@@ -4,8 +4,13 @@
 
 #include <chrono>
 #include <mutex>
+#include <string_view>
+#include <string>
+#include <stop_token>
+#include <optional>
 #include <vector>
 
+#include "app/backend/backend_context.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "cloud_standin.h"
@@ -53,6 +58,33 @@ protected:
 
     fakes::CloudStandIn standIn;
     app::HttpClient http;
+};
+
+// The stand-in, a signed-in context on it and a clock whose pauses end at
+// once.
+class SignedInFixture : public CloudFixture {
+protected:
+    void SetUp() override {
+        CloudFixture::SetUp();
+        service.emplace(cloud());
+    }
+
+    app::BackendContext context(const Clock& on, std::stop_token stop = {}) const {
+        return {*service, http, on, std::string("tok-1"), stop};
+    }
+    app::BackendContext context() const { return context(clock); }
+    app::BackendContext signedOut() const { return {*service, http, clock, std::nullopt}; }
+
+    // The requests the stand-in received for `path`, oldest first.
+    std::vector<fakes::RecordedRequest> requestsTo(std::string_view path) const {
+        std::vector<fakes::RecordedRequest> out;
+        for (auto& request : standIn.requests())
+            if (request.path == path) out.push_back(std::move(request));
+        return out;
+    }
+
+    SkippingClock clock;
+    std::optional<app::CloudService> service;
 };
 
 }  // namespace lumra::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "publish_fixture.h"
+#include "cloud_fixture.h"
 
 namespace lumra::test {
 namespace {
@@ -29,7 +29,7 @@ app::DeployRequest sampleRequest() {
     };
 }
 
-class DeployRequestsTest : public PublishFixture {};
+class DeployRequestsTest : public SignedInFixture {};
 
 TEST_F(DeployRequestsTest, SendsTheProductAndReadsTheLiveAddress) {
     standIn.answer("POST", kDeployPath,

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/publish/account_pages.h"
-#include "publish_fixture.h"
+#include "cloud_fixture.h"
 
 namespace lumra::test {
 namespace {
@@ -12,7 +12,7 @@ using fakes::StandInOutcome;
 
 constexpr const char* kHostingStatusPath = "/api/billing/hosting-status";
 
-class HostingStatusTest : public PublishFixture {};
+class HostingStatusTest : public SignedInFixture {};
 
 TEST_F(HostingStatusTest, ReadsTheStatusAndKeepsDefaultsForMistypedMembers) {
     struct Case {

@@ -12,15 +12,6 @@ namespace lumra::app {
 
 namespace {
 
-// The first label of the live address's host ("shop" of
-// "https://shop.example.app/"), which the service names the backend after;
-// empty while the product is not published.
-std::string liveProductName(const std::optional<std::string>& deployUrl) {
-    if (!deployUrl) return "";
-    const std::string host = hostOfUrl(*deployUrl);
-    return host.substr(0, host.find('.'));
-}
-
 const LocalizedText kMigrationFallback{"Yeni veri yapısını uygulayamadım. Tekrar deneyebilirsin.",
                                        "I couldn't apply the new data structure. You can try again."};
 
@@ -54,6 +45,8 @@ bool PipelineFlow::applyChangeMigrations(const PipelineRun& run, const std::opti
 
     const auto context = backendContext(run);
     const std::string& id = record->id;
+    // The service names the backend after the live address's first label.
+    const std::string productName = record->deployUrl ? firstHostLabel(*record->deployUrl) : std::string();
     const bool anonymous = wantsAnonymousAuth(state.spec.value_or(""), state.isMultiplayer, folder);
     const auto recordBackend = [&](bool fresh) {
         Json changes{{"hasBackend", true}};
@@ -66,7 +59,7 @@ bool PipelineFlow::applyChangeMigrations(const PipelineRun& run, const std::opti
     const auto provisionAnew = [&](bool payments) {
         if (!run.update([](PipelineState& s) { s.buildActivityKey = ActivityKey::Provision; }))
             return false;
-        const auto credentials = provisionBackend(context, id, anonymous, liveProductName(record->deployUrl));
+        const auto credentials = provisionBackend(context, id, anonymous, productName);
         if (!credentials.ok()) throw SchemaFailure{credentials.error()};
         if (const auto written = writeEnvLocal(folder, credentials.value().connection, payments); !written.ok())
             throw SchemaFailure{written.error()};
@@ -81,7 +74,7 @@ bool PipelineFlow::applyChangeMigrations(const PipelineRun& run, const std::opti
             // The backend may have been set up with other sign-in settings,
             // or be gone: asking again brings it in line and says which.
             const std::string localUrl = readEnvLocal(folder).url;
-            const auto credentials = provisionBackend(context, id, anonymous, liveProductName(record->deployUrl));
+            const auto credentials = provisionBackend(context, id, anonymous, productName);
             if (!run.current()) return false;
             if (!credentials.ok()) {
                 diagnose("[lumra] auth reconcile failed: " + credentials.error());

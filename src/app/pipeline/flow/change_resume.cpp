@@ -22,7 +22,7 @@ std::optional<LastIterate> lastChangeOfOpenProduct(const PipelineState& state) {
 void PipelineFlow::reportBug(std::string text) {
     const std::string report = trimmed(text);
     const auto state = services_.pipeline.get();
-    if (!state.projectDir || report.empty() || anyJobRunning(state)) return;
+    if (!state.projectDir || report.empty() || blocksChanges(state)) return;
 
     ReportContext context;
     if (state.currentProjectId) {
