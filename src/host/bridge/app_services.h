@@ -71,8 +71,9 @@ struct AppServices {
     // Asks the questions of a product's removal; the shell sets it to its
     // native dialog. Called on a worker thread.
     app::RemovalConfirmer confirmRemoval;
-    // Lets the user pick image files; the shell sets it to its native dialog.
-    // Called on a worker thread.
+    // Lets the user pick image files for a kind ("reference", "brand",
+    // "product"); the shell sets it to its native dialog. Called on a worker
+    // thread.
     std::function<std::vector<std::string>(const std::string& kind)> pickImages;
     // The backends' heartbeats, one set of pending ones for the program.
     app::BackendHeartbeats heartbeats;

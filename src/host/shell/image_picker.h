@@ -11,9 +11,12 @@ namespace lumra::host {
 
 class WebBridge;
 
-// Image files the user picks with the native open dialog for the kind of
-// reference ("reference" or "brand"), as absolute paths; none when the user
-// cancels. Callable from any thread: the dialog runs on the main thread.
+// Image files the user picks with the native open dialog, as absolute paths;
+// none when the user cancels. `kind` names what they are for: an idea's
+// reference pictures ("reference", "brand"), or a picture of the product to
+// mark or place in it ("product": the filter "Görseller"). Callable from any
+// thread: the dialog runs on the main thread. A build for the test suites
+// answers the files its environment names instead (pickedFilesOverride).
 using ImagePicker = std::function<std::vector<std::string>(const std::string& kind)>;
 ImagePicker nativeImagePicker(WebBridge& bridge, QWidget& parent, const app::PreferencesStore& preferences);
 

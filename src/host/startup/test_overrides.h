@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumra::host {
+
+// The files the native open dialog answers without being shown: in a build
+// for the test suites (LUMRA_TEST_CLOUD_OVERRIDE), LUMRA_TEST_PICKED_FILES
+// from the environment when it is set, one path per line (an empty value is
+// a cancelled dialog); none otherwise, and always in a product build.
+std::optional<std::vector<std::string>> pickedFilesOverride();
+
+}  // namespace lumra::host
