@@ -184,6 +184,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPreviewCommands(bridge, app);
     registerPublishCommands(bridge, app);
     registerProductServicesCommands(bridge, app);
+    registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
 }
 
