@@ -2,6 +2,7 @@ import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
+import { AssetsStep } from "./assets/AssetsStep";
 import { ChangeBox } from "./changes/ChangeBox";
 import { PhoneNotes } from "./changes/PhoneNotes";
 import { ReportBox } from "./changes/ReportBox";
@@ -61,6 +62,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           </p>
         )}
         <FeatureList features={state.features} />
+        {state.projectDir && <AssetsStep />}
         <SpecAndChanges spec={state.specForDisplay} changelog={screen.changelog} />
       </TabPanel>
       {has("status") && (
