@@ -13,8 +13,8 @@ export class ModelApiFake {
   static async start() {
     const fake = new ModelApiFake();
     fake.process = spawn(program, ["900"], { stdio: ["pipe", "pipe", "inherit"] });
-    const lines = createInterface({ input: fake.process.stdout })[Symbol.asyncIterator]();
-    const { port } = JSON.parse((await lines.next()).value);
+    fake.lines = createInterface({ input: fake.process.stdout })[Symbol.asyncIterator]();
+    const { port } = JSON.parse((await fake.lines.next()).value);
     fake.baseUrl = `http://127.0.0.1:${port}`;
     return fake;
   }
@@ -35,6 +35,13 @@ export class ModelApiFake {
       NPM_CONFIG_UPDATE_NOTIFIER: "false",
       NPM_CONFIG_OFFLINE: "true",
     };
+  }
+
+  // The requests the fake received so far, oldest first, each as its parsed
+  // JSON body.
+  async requests() {
+    this.process.stdin.write("requests\n");
+    return JSON.parse((await this.lines.next()).value).map((body) => JSON.parse(body));
   }
 
   async stop() {

@@ -1,7 +1,9 @@
 // Runs the model API fake as a program for end-to-end tests. It prints
 // {"port": N} as the first line on standard output and stops when its
 // standard input ends or when its lifetime (first argument, seconds, default
-// 600) has passed, whichever comes first.
+// 600) has passed, whichever comes first. A line "requests" on standard input
+// is answered with one line: the bodies of the requests received so far, as
+// a JSON array of strings, oldest first.
 
 #include <charconv>
 #include <condition_variable>
@@ -37,8 +39,10 @@ int main(int argc, char** argv) {
     // The reader may still be blocked in getline when the lifetime ends; the
     // process exit takes it down.
     std::thread([&] {
-        for (std::string line; std::getline(std::cin, line);) {
-        }
+        for (std::string line; std::getline(std::cin, line);)
+            if (line == "requests")
+                std::cout << nlohmann::json(fake.requestBodies()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                          << std::endl;
         std::lock_guard lock(mutex);
         ended = true;
         inputEnded.notify_all();
