@@ -43,6 +43,9 @@ void registerPublishCommands(Bridge& bridge, AppServices& app);
 // "services.saveKeys", ...).
 void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
+// The checkup of the open, published product ("checkup.run", "checkup.fix").
+void registerCheckupCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

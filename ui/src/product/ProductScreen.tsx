@@ -3,6 +3,7 @@ import { useRef } from "preact/hooks";
 import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
 import { ChangeBox } from "./changes/ChangeBox";
+import { CheckupCard } from "./checkup/CheckupCard";
 import { PhoneNotes } from "./changes/PhoneNotes";
 import { ReportBox } from "./changes/ReportBox";
 import { FeatureList } from "./FeatureList";
@@ -66,6 +67,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
       {has("status") && (
         <TabPanel tab="status" active={active}>
           <h2 class="product-panel__heading">{t("build.done.zoneStatus")}</h2>
+          <CheckupCard />
           {services?.adminOffered && <AdminEntry />}
         </TabPanel>
       )}
