@@ -54,8 +54,11 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                              flow.iterate(text, std::move(options));
                          });
                      }},
-                 steadyClock()) {
+                 steadyClock()),
+      checkup(pipeline, projects, session, [this](std::function<void()> work) { background.post(std::move(work)); },
+              [this] { return cloudContext(); }) {
     pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
+    pipelineView.setCheckupSource(checkup.store());
     // A build the program was closed during is offered again.
     const app::ResumeSnapshot snapshot(*database);
     pipeline.update([&snapshot](app::PipelineState& state) { state = app::initialPipelineState(snapshot); });
@@ -88,6 +91,7 @@ void AppServices::stop() {
     background.stop();
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
+    checkup.stop();
     flow.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
@@ -110,6 +114,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "pipeline") return app.pipelineView.snapshot();
                     if (name == "account") return app.account.snapshot();
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
+                    if (name == "checkup") return app.checkup.store().snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -186,6 +191,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerProductServicesCommands(bridge, app);
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
+    registerCheckupCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -12,6 +12,7 @@
 #include "app/account/usage_policy_store.h"
 #include "app/agent/agent_runner.h"
 #include "app/backend/backend_context.h"
+#include "app/product/checkup/checkup_watch.h"
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
 #include "app/pipeline/flow/hosting_watch.h"
@@ -87,6 +88,8 @@ struct AppServices {
     // product, watched while the user is signed in.
     app::PhoneNotesWatcher phoneNotes;
     std::vector<app::Subscription> phoneNotesFollowers;
+    // The cloud checkup of the open, published product (the "checkup" store).
+    app::CheckupWatch checkup;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.

@@ -46,6 +46,8 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 // The user's own images copied into the open product and the change that
 // places them ("assets.pick", "assets.apply").
 void registerAssetCommands(Bridge& bridge, AppServices& app);
+// The checkup of the open, published product ("checkup.run", "checkup.fix").
+void registerCheckupCommands(Bridge& bridge, AppServices& app);
 
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);

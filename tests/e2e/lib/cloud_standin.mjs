@@ -1,8 +1,8 @@
 // The cloud service's loopback stand-in (tests/fakes/cloud) as a child
 // process: answers chosen per endpoint, the products' backends on real
 // PostgreSQL, phone notes, publishing (uploads, the published sites over
-// HTTPS, service keys, payments, edge functions, admin links), the model API
-// relay, and the requests it received.
+// HTTPS, service keys, payments, edge functions, admin links), the checkup of
+// a published product, the model API relay, and the requests it received.
 import { spawn } from "node:child_process";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -48,6 +48,20 @@ export class CloudStandIn {
   // each is { status, body (optional JSON value), delayMs (optional) }.
   answerFirst(method, endpoint, answers) {
     this.process.stdin.write(`answer-first ${method} ${endpoint} ${JSON.stringify(answers)}\n`);
+  }
+
+  // The next checks ("check") or repairs ("repair") of a product answer
+  // these in turn, each once; after them every product is found healthy.
+  // Each is { result } (the checkup as the service sends it), or { status }
+  // for a refusal, with an optional delayMs.
+  scriptCheckup(kind, answers) {
+    const method = { check: "GET", repair: "POST" }[kind];
+    if (!method) throw new Error(`scriptCheckup: kind must be check or repair, not ${kind}`);
+    this.answerFirst(
+      method,
+      "/api/backend/checkup",
+      answers.map(({ result, status = 200, delayMs = 0 }) => ({ status, body: result, delayMs })),
+    );
   }
 
   async requests() {

@@ -61,6 +61,32 @@ StandInOutcome backendHealth(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"deployed", false}, {"health", "unknown"}});
 }
 
+// Until a test scripts otherwise (answerFirst), every product is found
+// healthy, and a repair has nothing to do.
+StandInOutcome healthyCheckup() {
+    auto findings = nlohmann::json::array();
+    for (const char* code : {"published", "live_health", "backend_ready", "signup_confirm", "email_setup",
+                             "email_quota", "link_address", "stranded_users"})
+        findings.push_back({{"code", code}, {"level", "ok"}});
+    return StandInOutcome::json(200, {{"verdict", "ok"},
+                                      {"fixable", false},
+                                      {"repairFailed", false},
+                                      {"findings", findings},
+                                      {"checkedAt", "2026-11-20T09:30:00Z"}});
+}
+
+StandInOutcome checkupRead(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    if (!request.queryValue("clientId")) return badRequest("clientId required");
+    return healthyCheckup();
+}
+
+StandInOutcome checkupRepair(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    if (!stringMember(jsonObjectBody(request), "clientId")) return badRequest("clientId required");
+    return healthyCheckup();
+}
+
 StandInOutcome accountBalance(const RecordedRequest& request) {
     if (!signedIn(request)) return unauthorised();
     return StandInOutcome::json(200, {{"balanceMicros", 25'000'000}});
@@ -97,6 +123,8 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"GET", "/api/backend/delete", backendDeletePreview},
         {"POST", "/api/backend/delete", backendDelete},
         {"GET", "/api/backend/health", backendHealth},
+        {"GET", "/api/backend/checkup", checkupRead},
+        {"POST", "/api/backend/checkup", checkupRepair},
         {"POST", "/api/decisions", decisionCreate},
         {"GET", "/api/decisions/:id", decisionStatus},
         {"PATCH", "/api/decisions/:id", decisionSettle},

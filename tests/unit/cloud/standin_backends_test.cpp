@@ -159,6 +159,10 @@ TEST_F(StandInBackendsTest, RefusesRequestsWithoutTokenOrWellFormedBodyAndUnknow
         {"GET", "/api/backend/schema-status" + unknown, "", true, 404, "backend_not_found"},
         {"GET", "/api/backend/metrics" + unknown, "", true, 404, "backend_not_found"},
         {"GET", "/api/backend/metrics", "", true, 400, "clientId required"},
+        {"GET", "/api/backend/checkup" + unknown, "", false, 401, "unauthorized"},
+        {"POST", "/api/backend/checkup", R"({"clientId":"x"})", false, 401, "unauthorized"},
+        {"GET", "/api/backend/checkup", "", true, 400, "clientId required"},
+        {"POST", "/api/backend/checkup", R"({"client":"x"})", true, 400, "clientId required"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(std::string(each.method) + " " + each.path + " " + each.body);

@@ -4,6 +4,7 @@ import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
 import { AssetsStep } from "./assets/AssetsStep";
 import { ChangeBox } from "./changes/ChangeBox";
+import { CheckupCard } from "./checkup/CheckupCard";
 import { PhoneNotes } from "./changes/PhoneNotes";
 import { ReportBox } from "./changes/ReportBox";
 import { FeatureList } from "./FeatureList";
@@ -68,6 +69,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
       {has("status") && (
         <TabPanel tab="status" active={active}>
           <h2 class="product-panel__heading">{t("build.done.zoneStatus")}</h2>
+          <CheckupCard />
           {services?.adminOffered && <AdminEntry />}
         </TabPanel>
       )}

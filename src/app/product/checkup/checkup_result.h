@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/state_json.h"
 #include "common/enum_names.h"
 
 namespace lumra::app {
@@ -38,6 +39,9 @@ enum class CheckupPhase { Idle, Checking, Fixing };
 // afresh.
 struct CheckupState {
     std::optional<std::string> projectId;
+    // The card is offered: the open product is published and the user is
+    // signed in. Checks and repairs run only then.
+    bool offered = false;
     CheckupPhase phase = CheckupPhase::Idle;
     std::optional<CheckupResult> result;  // the last result; kept when a later call gave none
     bool failed = false;                  // the last call gave no result
@@ -45,6 +49,11 @@ struct CheckupState {
 
     bool operator==(const CheckupState&) const = default;
 };
+
+// The view's forms: {verdict, fixable, repairFailed, findings: [{code,
+// level}], checkedAt} and {offered, phase, result | null, failed, repaired}.
+Json toJson(const CheckupResult& result);
+Json toJson(const CheckupState& state);
 
 }  // namespace lumra::app
 

@@ -30,6 +30,7 @@ Subscription PipelineView::subscribe(std::function<void()> listener) {
     inputs->push_back(projects_.subscribe([listener](const ProjectRegistryState&) { listener(); }));
     inputs->push_back(session_.subscribe([listener](const SessionState&) { listener(); }));
     inputs->push_back(tab_->subscribe([listener](const TabChoice&) { listener(); }));
+    if (checkup_) inputs->push_back(checkup_->subscribe([listener](const CheckupState&) { listener(); }));
     return Subscription([inputs] { inputs->clear(); });
 }
 
@@ -40,12 +41,19 @@ Json PipelineView::snapshot() const {
         if (auto found = projects_.find(*state.currentProjectId); found.ok()) record = std::move(found.value());
     }
     const SessionState session = session_.get();
+    SectionReports reports{.hostingSuspended = state.hostingStatus && state.hostingStatus->suspended};
+    if (checkup_) {
+        // Until the checkup has followed a newly opened product, its state is
+        // still the previous product's.
+        const CheckupState checkup = checkup_->get();
+        reports.checkupNeedsAttention =
+            checkup.projectId == state.currentProjectId && checkupNeedsAttention(checkup);
+    }
     Json view = toJson(state);
     view["productScreen"] = toJson(productScreen({.pipeline = state,
                                                   .record = record ? &*record : nullptr,
                                                   .session = session,
-                                                  .reports = {.hostingSuspended = state.hostingStatus &&
-                                                                                  state.hostingStatus->suspended},
+                                                  .reports = reports,
                                                   .tab = tab_->get(),
                                                   .nowMillis = now_()}));
     const auto language = publish_.language ? publish_.language() : std::string("tr");
@@ -70,6 +78,8 @@ Json PipelineView::snapshot() const {
 }
 
 void PipelineView::setPublishInputs(PublishInputs inputs) { publish_ = std::move(inputs); }
+
+void PipelineView::setCheckupSource(Store<CheckupState>& checkup) { checkup_ = &checkup; }
 
 void PipelineView::selectTab(ProductTab tab) {
     const auto product = pipeline_.get().currentProjectId;

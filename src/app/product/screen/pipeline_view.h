@@ -11,6 +11,7 @@
 #include "app/foundation/store.h"
 #include "app/foundation/subscription.h"
 #include "app/pipeline/pipeline_state.h"
+#include "app/product/checkup/checkup_result.h"
 #include "app/product/screen/product_tabs.h"
 #include "app/session/session_store.h"
 #include "app/workspace/project_registry.h"
@@ -50,12 +51,18 @@ public:
     };
     void setPublishInputs(PublishInputs inputs);
 
+    // The open product's checkup, whose findings put the attention dots on
+    // the tabs; a change of it is a change of this view. Set before the
+    // first subscribe().
+    void setCheckupSource(Store<CheckupState>& checkup);
+
 private:
     PipelineStore& pipeline_;
     ProjectRegistry& projects_;
     SessionStore& session_;
     std::function<std::int64_t()> now_;
     PublishInputs publish_;
+    Store<CheckupState>* checkup_ = nullptr;
     // The address suggested for the open product: read once per product.
     mutable std::mutex suggestionMutex_;
     mutable std::optional<std::pair<std::string, std::string>> suggestion_;  // product id, address

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/product/checkup/checkup_result.h"
+
 namespace lumra::app {
 
 // What the product screen's own sections find out while it is shown: the
 // checkup, the publish's warnings, the hosting service, the product dossier.
-// Each stays at its default (nothing to report) until the section that finds
-// it out is there; the screen's rules already read them.
+// A report whose section is not there yet stays at its default (nothing to
+// report); the screen's rules already read them all.
 struct SectionReports {
     // The last checkup failed, or one of its findings warns or could not be
     // decided.
@@ -19,5 +21,10 @@ struct SectionReports {
 
     bool operator==(const SectionReports&) const = default;
 };
+
+// Whether the checkup wants the user's eye: its last call failed, or a finding
+// of its result warns or could not be decided (also one of a code no text
+// describes, which the card leaves out).
+bool checkupNeedsAttention(const CheckupState& checkup);
 
 }  // namespace lumra::app
