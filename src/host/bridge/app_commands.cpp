@@ -185,6 +185,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPublishCommands(bridge, app);
     registerProductServicesCommands(bridge, app);
     registerAccountCommands(bridge, app);
+    registerPictureCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -43,6 +43,10 @@ void registerPublishCommands(Bridge& bridge, AppServices& app);
 // "services.saveKeys", ...).
 void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
+// Marking a picture of the product and sending it as a change
+// ("pictures.pick", "pictures.capture", "pictures.send").
+void registerPictureCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

@@ -4,6 +4,8 @@ import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
 import { ChangeBox } from "./changes/ChangeBox";
 import { PhoneNotes } from "./changes/PhoneNotes";
+import { MarkingEntry } from "./pictures/MarkingEntry";
+import { PictureErrorLine } from "./pictures/PictureErrorLine";
 import { ReportBox } from "./changes/ReportBox";
 import { FeatureList } from "./FeatureList";
 import { PreviewBlock } from "./PreviewBlock";
@@ -53,6 +55,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           <PhoneNotes />
           <p class="pipeline-text">{t("build.iterate.zoneIntro")}</p>
           <ChangeBox />
+          <MarkingEntry previewRunning={state.previewStatus === "running" && state.previewUrl !== null} />
           <ReportBox />
         </div>
         {state.iterateBlockedCategory && (
@@ -115,6 +118,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
         </p>
       )}
       <PreviewBlock state={state} />
+      <PictureErrorLine />
       {state.publishBlock && <PublishBlock block={state.publishBlock} />}
       {state.disclosureCategory && (
         <div class="product__disclosure" role="note" data-testid="disclosure">
