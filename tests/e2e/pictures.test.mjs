@@ -18,8 +18,18 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const texts = JSON.parse(readFileSync(path.join(here, "../../resources/i18n/tr.json"), "utf8")).build;
 const markColors = { red: [0xff, 0x3b, 0x30], blue: [0x0a, 0x84, 0xff], green: [0x30, 0xd1, 0x58] };
 const grey = [0x80, 0x80, 0x80];
+const white = [0xff, 0xff, 0xff];
+const captureBlue = [0x1e, 0x90, 0xff];
 
-const sameColor = (pixel, color) => color.every((value, i) => Math.abs(pixel[i] - value) <= 2);
+// Stroke edges blend into the picture, so a pixel counts as the colour it is
+// nearest to among the marks' colours and the picture's own.
+const sameColor = (pixel, color) => {
+  const distance = (other) => other.reduce((sum, value, i) => sum + (pixel[i] - value) ** 2, 0);
+  const nearest = [...Object.values(markColors), grey, white, captureBlue].reduce((best, other) =>
+    distance(other) < distance(best) ? other : best,
+  );
+  return nearest === color && distance(color) < 40 ** 2;
+};
 
 // Opens the marking dialog on the picked picture and waits until it is drawn.
 async function openMarking(page) {
@@ -158,7 +168,8 @@ describe("marking a picture of a built product", () => {
         (surface, [x, y]) => Array.from(surface.getContext("2d").getImageData(x, y, 1, 1).data),
         at,
       );
-    assert.ok(sameColor(await surfacePixel(), markColors.green));
+    const drawn = await surfacePixel();
+    assert.ok(sameColor(drawn, markColors.green), `${drawn} at ${at}`);
     await page.click("[data-testid=marking-clear]");
     assert.deepEqual(await noteFields(page), []);
     assert.ok(await page.$("[data-testid=marking-draw-first]"));
@@ -288,12 +299,12 @@ describe("a picture of the running product's page", () => {
       };
     });
     assert.deepEqual([picture.width, picture.height], [1280, 800]);
-    assert.ok(sameColor(picture.block, [0x1e, 0x90, 0xff]), String(picture.block));
-    assert.ok(sameColor(picture.outside, [0xff, 0xff, 0xff]), String(picture.outside));
+    assert.ok(sameColor(picture.block, captureBlue), String(picture.block));
+    assert.ok(sameColor(picture.outside, white), String(picture.outside));
     // The development server's page, not the edit proxy's: the proxy runs,
     // but its panel's corner frame is not in the picture.
     assert.equal((await app.invoke("store.snapshot", { name: "pipeline" })).previewHasEditor, true);
-    assert.ok(sameColor(picture.corner, [0xff, 0xff, 0xff]), String(picture.corner));
+    assert.ok(sameColor(picture.corner, white), String(picture.corner));
     await page.click("[data-testid=marking-cancel]");
   });
 

@@ -26,6 +26,7 @@ export function MarkingDialog({ picture, onClose }: { picture: string; onClose: 
   const canvas = useRef<HTMLCanvasElement>(null);
   const image = useRef<HTMLImageElement | null>(null);
   const last = useRef<Point | null>(null);
+  const drew = useRef(false);
   const [loaded, setLoaded] = useState(false);
   const [loadFailed, setLoadFailed] = useState(false);
   const [color, setColor] = useState<MarkColor>("red");
@@ -81,11 +82,16 @@ export function MarkingDialog({ picture, onClose }: { picture: string; onClose: 
     context.lineTo(to.x, to.y);
     context.stroke();
     last.current = to;
-    if (!used.includes(color)) setUsed((current) => (current.includes(color) ? current : [...current, color]));
+    drew.current = true;
   };
 
+  // A colour's note field opens once its first stroke ends: opening it
+  // mid-stroke could move the picture under the pointer.
   const end = () => {
     last.current = null;
+    if (!drew.current) return;
+    drew.current = false;
+    setUsed((current) => (current.includes(color) ? current : [...current, color]));
   };
 
   const clear = () => {
