@@ -7,6 +7,7 @@
 //
 // Usage: node tests/benchmarks/pictures/marking_bench.mjs
 //   (LUMRA_EXECUTABLE: the executable, default build/release/lumra)
+import { randomBytes, randomFillSync } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -22,9 +23,16 @@ const width = 3840;
 const height = 2160;
 
 function screenshot() {
-  let seed = 12345;
-  const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) & 0xff;
-  return encodePng(width, height, (x, y) => (y % 3 === 0 ? [random(), random(), random()] : [240, 240, 240]), 9);
+  const noise = randomBytes(width * 3);
+  let at = 0;
+  const next = () => {
+    if (at === noise.length) {
+      randomFillSync(noise);
+      at = 0;
+    }
+    return noise[at++];
+  };
+  return encodePng(width, height, (x, y) => (y % 3 === 0 ? [next(), next(), next()] : [240, 240, 240]), 9);
 }
 
 // The kernel's high-water mark of resident memory, in MiB.
