@@ -41,7 +41,7 @@ export function MarkingEntry({ previewRunning }: { previewRunning: boolean }) {
   const close = () => setStage({ kind: "idle" });
 
   return (
-    <section class="pictures" data-testid="marking-entry">
+    <section class="changes__box pictures" data-testid="marking-entry">
       <button
         type="button"
         class="button"
