@@ -12,6 +12,7 @@ import { CloudStandIn } from "./lib/cloud_standin.mjs";
 import { ModelApiFake } from "./lib/model_api.mjs";
 import { launchAtIdeaScreen, pipelineState, waitForStatus } from "./lib/pipeline.mjs";
 import { decodePng, encodePng } from "./lib/png.mjs";
+import { descendantsOf, stillRunningAfter } from "./lib/processes.mjs";
 import { seedState } from "./lib/state_db.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -264,8 +265,17 @@ describe("a picture of the running product's page", () => {
     await page.waitForSelector("[data-preview-status=running]", { timeout: 120000 });
   });
 
+  // The preview's server and proxy end before the program does, so none of
+  // them outlives the test.
   after(async () => {
-    await app?.invoke("preview.stop").catch(() => undefined);
+    if (app) {
+      const preview = descendantsOf(app.process.pid).filter((child) => !child.command.includes("QtWebEngine"));
+      await app.invoke("preview.stop").catch(() => undefined);
+      await stillRunningAfter(
+        preview.map((child) => child.pid),
+        10000,
+      );
+    }
     await app?.dispose();
   });
 
