@@ -192,6 +192,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);
+    registerPictureCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct AppServices {
     // "product"); the shell sets it to its native dialog. Called on a worker
     // thread.
     std::function<std::vector<std::string>(const std::string& kind)> pickImages;
+    // A PNG picture of the web page at an address, loaded where the user does
+    // not see it; the shell sets it. Called on a worker thread; the stop
+    // token ends the wait when the application closes.
+    std::function<Result<std::string>(const std::string& address, std::stop_token cancel)> capturePage;
     // The backends' heartbeats, one set of pending ones for the program.
     app::BackendHeartbeats heartbeats;
     // The build pipeline's actions; built from everything above.

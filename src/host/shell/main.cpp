@@ -20,6 +20,7 @@
 #include "host/shell/close_guard.h"
 #include "host/shell/image_picker.h"
 #include "host/shell/main_window.h"
+#include "host/shell/page_capture.h"
 #include "host/shell/removal_dialog.h"
 #include "host/shell/single_instance.h"
 #include "host/shell/store_events.h"
@@ -110,6 +111,7 @@ int run(int argc, char** argv) {
     MainWindow window(webBridge);
     appState->confirmRemoval = nativeRemovalConfirmer(webBridge, window, appState->preferences);
     appState->pickImages = nativeImagePicker(webBridge, window, appState->preferences);
+    appState->capturePage = offscreenPageCapturer(webBridge);
     window.setCloseGuard(buildCloseGuard(window, appState->flow, appState->preferences));
     window.show();
 

@@ -197,6 +197,8 @@ TEST_F(PreviewTest, AnInstalledProductRunsBehindTheEditProxy) {
     EXPECT_EQ(running.previewUrl, kProxyUrl);
     EXPECT_TRUE(running.previewHasEditor);
     EXPECT_EQ(running.previewPid, server->pid);
+    // A picture of the page is taken from the server itself, without the panel.
+    EXPECT_EQ(runner_.developmentAddress(), std::optional<std::string>(kDevUrl));
     const auto snapshot = app::toJson(running);
     EXPECT_EQ(snapshot["previewStatus"], "running");
     EXPECT_EQ(snapshot["previewUrl"], kProxyUrl);
@@ -404,6 +406,7 @@ TEST_F(PreviewTest, TheServerEndingWhileRunningEndsTheProxy) {
     EXPECT_EQ(ended.previewStatus, PreviewStatus::Idle);
     EXPECT_FALSE(ended.previewUrl);
     EXPECT_FALSE(ended.previewPid);
+    EXPECT_FALSE(runner_.developmentAddress());
 }
 
 TEST_F(PreviewTest, ALateExitOfAnEarlierServerChangesNothing) {

@@ -11,12 +11,14 @@ interface Props {
   width?: "md" | "lg" | "xl";
   // The accessible name of the close button, from the caller's own namespace.
   closeLabel: string;
+  // Whether a press on the dimmed page around the dialog closes it.
+  closeOnOutsideClick?: boolean;
   children: ComponentChildren;
 }
 
 // An overlay dialog: Escape closes it, Tab and Shift+Tab stay inside it, and
 // focus goes back where it was when it closes.
-export function ModalDialog({ title, onClose, width = "lg", closeLabel, children }: Props) {
+export function ModalDialog({ title, onClose, width = "lg", closeLabel, closeOnOutsideClick = false, children }: Props) {
   const dialog = useRef<HTMLDivElement>(null);
   const close = useRef(onClose);
   close.current = onClose;
@@ -63,7 +65,14 @@ export function ModalDialog({ title, onClose, width = "lg", closeLabel, children
   };
 
   return (
-    <div class="modal">
+    <div
+      class="modal"
+      data-testid="modal-backdrop"
+      onMouseDown={(event) => {
+        // A press that starts inside the dialog and ends outside (a drag) is not one.
+        if (closeOnOutsideClick && event.target === event.currentTarget) close.current();
+      }}
+    >
       <div
         ref={dialog}
         class={`modal__dialog modal__dialog--${width}`}

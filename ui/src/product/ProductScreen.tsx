@@ -6,6 +6,8 @@ import { AssetsStep } from "./assets/AssetsStep";
 import { ChangeBox } from "./changes/ChangeBox";
 import { CheckupCard } from "./checkup/CheckupCard";
 import { PhoneNotes } from "./changes/PhoneNotes";
+import { MarkingEntry } from "./pictures/MarkingEntry";
+import { PictureErrorLine } from "./pictures/PictureErrorLine";
 import { ReportBox } from "./changes/ReportBox";
 import { FeatureList } from "./FeatureList";
 import { PreviewBlock } from "./PreviewBlock";
@@ -55,6 +57,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           <PhoneNotes />
           <p class="pipeline-text">{t("build.iterate.zoneIntro")}</p>
           <ChangeBox />
+          <MarkingEntry previewRunning={state.previewStatus === "running" && state.previewUrl !== null} />
           <ReportBox />
         </div>
         {state.iterateBlockedCategory && (
@@ -119,6 +122,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
         </p>
       )}
       <PreviewBlock state={state} />
+      <PictureErrorLine />
       {state.publishBlock && <PublishBlock block={state.publishBlock} />}
       {state.disclosureCategory && (
         <div class="product__disclosure" role="note" data-testid="disclosure">

@@ -47,8 +47,9 @@ struct PreviewRunner::Attempt {
     std::uint64_t generation = 0;
     std::stop_source stop;
 
-    std::mutex mutex;  // guards proxyPid together with serverExited
+    std::mutex mutex;  // guards proxyPid together with serverExited, and devUrl
     std::optional<int> proxyPid;
+    std::optional<std::string> devUrl;
     std::atomic<bool> serverExited = false;
 
     bool current(const PipelineState& state) const {
@@ -243,6 +244,7 @@ void PreviewRunner::connect(const std::shared_ptr<Attempt>& attempt, const std::
     {
         std::lock_guard lock(attempt->mutex);
         if (!attempt->serverExited && proxy) attempt->proxyPid = proxy->pid;
+        attempt->devUrl = devUrl;
     }
     // The server's end is checked in the same update that shows the address,
     // so a server that ended meanwhile is never shown as running.
@@ -254,6 +256,22 @@ void PreviewRunner::connect(const std::shared_ptr<Attempt>& attempt, const std::
         return true;
     });
     if (!shown && proxy) services_.processes.kill(proxy->pid);
+}
+
+std::optional<std::string> PreviewRunner::developmentAddress() const {
+    const auto state = services_.pipeline.get();
+    if (state.previewStatus != PreviewStatus::Running) return std::nullopt;
+    std::vector<std::shared_ptr<Attempt>> running;
+    {
+        std::lock_guard lock(mutex_);
+        running = attempts_;
+    }
+    for (const auto& attempt : running) {
+        if (!attempt->current(state)) continue;
+        std::lock_guard lock(attempt->mutex);
+        if (!attempt->serverExited) return attempt->devUrl;
+    }
+    return std::nullopt;
 }
 
 }  // namespace lumra::app

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     void stopPreview();
     // Opens the running preview's address in the default browser.
     Status openInBrowser() const;
+    // The running preview's development server address, without the edit
+    // proxy in front (so a page loaded from it carries no edit panel); none
+    // while the open product's preview does not run.
+    std::optional<std::string> developmentAddress() const;
     // The program is ending: whatever the starts run is ended.
     void shutdown();
 
@@ -81,7 +86,7 @@ private:
     std::string panelLanguage() const;
 
     PreviewServices services_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Attempt>> attempts_;  // the starts under way
     Subscription watch_;
 };
