@@ -54,7 +54,8 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                              flow.iterate(text, std::move(options));
                          });
                      }},
-                 steadyClock()) {
+                 steadyClock()),
+      assistant(assistantPorts(*this), steadyClock()) {
     pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
     // A build the program was closed during is offered again.
     const app::ResumeSnapshot snapshot(*database);
@@ -64,6 +65,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
     };
     phoneNotesFollowers.push_back(pipeline.subscribe([followNotes](const app::PipelineState&) { followNotes(); }));
     phoneNotesFollowers.push_back(session.subscribe([followNotes](const app::SessionState&) { followNotes(); }));
+    assistantFollowers = followAssistantInputs(*this);
 }
 
 app::BackendContext AppServices::cloudContext() const {
@@ -88,6 +90,8 @@ void AppServices::stop() {
     background.stop();
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
+    assistantFollowers.clear();
+    assistant.close();
     flow.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
@@ -110,6 +114,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "pipeline") return app.pipelineView.snapshot();
                     if (name == "account") return app.account.snapshot();
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
+                    if (name == "assistant") return app.assistant.store().snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -185,6 +190,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPublishCommands(bridge, app);
     registerProductServicesCommands(bridge, app);
     registerAccountCommands(bridge, app);
+    registerAssistantCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -14,6 +14,8 @@
 #include "app/backend/backend_context.h"
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
+#include "app/product/assistant/help_assistant.h"
+#include "app/product/checkup/checkup_result.h"
 #include "app/pipeline/flow/hosting_watch.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
@@ -87,6 +89,11 @@ struct AppServices {
     // product, watched while the user is signed in.
     app::PhoneNotesWatcher phoneNotes;
     std::vector<app::Subscription> phoneNotesFollowers;
+    // The open product's last checkup, as the help assistant reads it.
+    std::function<std::optional<app::CheckupResult>()> checkupResult = [] { return std::nullopt; };
+    // The help assistant, told again whenever what it reads changes.
+    app::HelpAssistant assistant;
+    std::vector<app::Subscription> assistantFollowers;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -115,6 +122,13 @@ struct AppServices {
 // The address suggested for the open product's first publish, from its
 // built page's title or its idea.
 std::string suggestedAddress(const app::PipelineState& state);
+
+// What the help assistant reaches: the product's situation, the agent and the
+// app's background work.
+app::AssistantPorts assistantPorts(AppServices& app);
+// Keeps the assistant's Help button and suggestions current with the
+// pipeline, the registry and the sign-in.
+std::vector<app::Subscription> followAssistantInputs(AppServices& app);
 
 // Starts a change request on the app's workers and answers its outcome once
 // the preflight has decided (an error when it never does).

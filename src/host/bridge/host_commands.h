@@ -43,6 +43,10 @@ void registerPublishCommands(Bridge& bridge, AppServices& app);
 // "services.saveKeys", ...).
 void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
+// The help assistant's actions ("assistant.open", "assistant.ask", ...);
+// part of registerAppCommands.
+void registerAssistantCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

@@ -2,6 +2,7 @@ import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
+import { HelpAssistant } from "./assistant/HelpAssistant";
 import { ChangeBox } from "./changes/ChangeBox";
 import { PhoneNotes } from "./changes/PhoneNotes";
 import { ReportBox } from "./changes/ReportBox";
@@ -107,6 +108,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
           <ProductTabs tabs={screen.tabs} active={screen.activeTab} onSelect={select} />
         </ProductHeader>
       )}
+      <HelpAssistant />
       <ProofLine screen={screen} summary={state.summary} />
       <ReadinessCard readiness={screen.readiness} />
       {screen.recentHeals > 0 && (
