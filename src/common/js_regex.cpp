@@ -86,8 +86,8 @@ struct ClassMembers {
 
 class Translator {
 public:
-    Translator(std::u32string pattern, bool unicode, bool ignoreCase)
-        : p_(std::move(pattern)), unicode_(unicode), ignoreCase_(ignoreCase) {}
+    Translator(std::u32string pattern, bool unicode, bool ignoreCase, bool multiline)
+        : p_(std::move(pattern)), unicode_(unicode), ignoreCase_(ignoreCase), multiline_(multiline) {}
 
     std::string run() {
         countGroups();
@@ -145,11 +145,13 @@ private:
         switch (c) {
             case '^':
                 ++pos_;
-                out_ += '^';
+                out_ += multiline_ ? "(?:\\A|(?<=[\\n\\r\\x{2028}\\x{2029}]))" : "^";
                 return false;
             case '$':
                 ++pos_;
-                out_ += "\\z";  // PCRE2's "$" would also match before a final newline
+                // PCRE2's "$" would also match before a final newline; with "m"
+                // JavaScript ends a line at its four line terminators only.
+                out_ += multiline_ ? "(?=[\\n\\r\\x{2028}\\x{2029}]|\\z)" : "\\z";
                 return false;
             case '.':
                 ++pos_;
@@ -571,6 +573,7 @@ private:
     std::u32string p_;
     bool unicode_;
     bool ignoreCase_;
+    bool multiline_;
     std::size_t pos_ = 0;
     std::size_t groupCount_ = 0;
     bool hasNamedGroups_ = false;
@@ -602,9 +605,10 @@ Result<JsRegex> JsRegex::compile(std::string_view pattern, std::string_view flag
     const std::string shown = "/" + toUtf8Lossy(pattern) + "/" + toUtf8Lossy(flags);
     bool ignoreCase = false;
     bool unicode = false;
+    bool multiline = false;
     for (const char flag : flags) {
-        bool& seen = flag == 'i' ? ignoreCase : unicode;
-        if ((flag != 'i' && flag != 'u') || seen) {
+        bool& seen = flag == 'i' ? ignoreCase : flag == 'm' ? multiline : unicode;
+        if ((flag != 'i' && flag != 'u' && flag != 'm') || seen) {
             return fail("Regular expression " + shown + ": unsupported or repeated flag \"" + toUtf8Lossy({&flag, 1}) +
                         "\"");
         }
@@ -614,7 +618,7 @@ Result<JsRegex> JsRegex::compile(std::string_view pattern, std::string_view flag
 
     std::string translated;
     try {
-        translated = Translator(decodeUtf8(pattern), unicode, ignoreCase).run();
+        translated = Translator(decodeUtf8(pattern), unicode, ignoreCase, multiline).run();
     } catch (const SyntaxError& error) {
         return fail("Invalid regular expression " + shown + ": " + error.reason);
     }

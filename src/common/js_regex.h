@@ -21,7 +21,8 @@ namespace lumra {
 // - \s and \S use JavaScript's white space (ASCII spaces, U+00A0, U+1680,
 //   U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF).
 // - "." matches any code point except the four line terminators (\n, \r, U+2028,
-//   U+2029); "$" and "^" match only at the ends of the text (no "m" flag).
+//   U+2029); "$" and "^" match only at the ends of the text, or with "m" also at
+//   the ends of every line (before and after those four terminators).
 // - With "i", letters match their other case the way JavaScript does it: "Ç"
 //   matches "ç", while "ı" and "İ" stay apart from "i" and "I", and without "u"
 //   no non-ASCII letter matches an ASCII one ("ſ" is not "s", the Kelvin sign is
@@ -36,8 +37,9 @@ namespace lumra {
 // once; copies share the compiled form.
 class JsRegex {
 public:
-    // `flags` are JavaScript flag letters: "i" ignores case, "u" reads the
-    // pattern as Unicode (\u{...} escapes, stricter syntax). Any other letter, a
+    // `flags` are JavaScript flag letters: "i" ignores case, "m" lets "^" and
+    // "$" match at line ends, "u" reads the pattern as Unicode (\u{...}
+    // escapes, stricter syntax). Any other letter, a
     // repeated letter or a pattern JavaScript would refuse is an error naming it;
     // so are Unicode property escapes (\p{...}) and non-ASCII group names.
     static Result<JsRegex> compile(std::string_view pattern, std::string_view flags = {});

@@ -56,7 +56,8 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                      }},
                  steadyClock()),
       checkup(pipeline, projects, session, [this](std::function<void()> work) { background.post(std::move(work)); },
-              [this] { return cloudContext(); }) {
+              [this] { return cloudContext(); }),
+      assistant(assistantPorts(*this), steadyClock()) {
     pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
     pipelineView.setCheckupSource(checkup.store());
     // A build the program was closed during is offered again.
@@ -67,6 +68,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
     };
     phoneNotesFollowers.push_back(pipeline.subscribe([followNotes](const app::PipelineState&) { followNotes(); }));
     phoneNotesFollowers.push_back(session.subscribe([followNotes](const app::SessionState&) { followNotes(); }));
+    assistantFollowers = followAssistantInputs(*this);
 }
 
 app::BackendContext AppServices::cloudContext() const {
@@ -92,6 +94,8 @@ void AppServices::stop() {
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
     checkup.stop();
+    assistantFollowers.clear();
+    assistant.close();
     flow.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
@@ -115,6 +119,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "account") return app.account.snapshot();
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
                     if (name == "checkup") return app.checkup.store().snapshot();
+                    if (name == "assistant") return app.assistant.store().snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -193,6 +198,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);
     registerPictureCommands(bridge, app);
+    registerAssistantCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -16,6 +16,8 @@
 #include "app/product/checkup/checkup_watch.h"
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
+#include "app/product/assistant/help_assistant.h"
+#include "app/product/checkup/checkup_result.h"
 #include "app/pipeline/flow/hosting_watch.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
@@ -95,6 +97,9 @@ struct AppServices {
     std::vector<app::Subscription> phoneNotesFollowers;
     // The cloud checkup of the open, published product (the "checkup" store).
     app::CheckupWatch checkup;
+    // The help assistant, told again whenever what it reads changes.
+    app::HelpAssistant assistant;
+    std::vector<app::Subscription> assistantFollowers;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -123,6 +128,13 @@ struct AppServices {
 // The address suggested for the open product's first publish, from its
 // built page's title or its idea.
 std::string suggestedAddress(const app::PipelineState& state);
+
+// What the help assistant reaches: the product's situation, the agent and the
+// app's background work.
+app::AssistantPorts assistantPorts(AppServices& app);
+// Keeps the assistant's Help button and suggestions current with the
+// pipeline, the registry and the sign-in.
+std::vector<app::Subscription> followAssistantInputs(AppServices& app);
 
 // Starts a change request on the app's workers and answers its outcome once
 // the preflight has decided (an error when it never does).

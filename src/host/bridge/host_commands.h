@@ -51,6 +51,9 @@ void registerCheckupCommands(Bridge& bridge, AppServices& app);
 // Marking a picture of the product and sending it as a change
 // ("pictures.pick", "pictures.capture", "pictures.send").
 void registerPictureCommands(Bridge& bridge, AppServices& app);
+// The help assistant's actions ("assistant.open", "assistant.ask", ...);
+// part of registerAppCommands.
+void registerAssistantCommands(Bridge& bridge, AppServices& app);
 
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);

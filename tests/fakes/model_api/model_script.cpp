@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "help_scenario.h"
 #include "model_messages.h"
 #include "product_scenario.h"
 
@@ -106,6 +107,7 @@ ModelReply scriptedReply(const json& request) {
     if (marker == "FAKE_STEPS") {
         return {200, textMessage(request, stepsText(numberOr(argument, 1)))};
     }
+    if (auto help = helpReply(request, prompt)) return std::move(*help);
     if (prompt.find(kProductMarker) != std::string::npos) return productAnswer(request, prompt);
     return {200, textMessage(request, "FAKE_OK: " + prompt.substr(0, prompt.find('\n')))};
 }

@@ -58,6 +58,9 @@ struct ModelReply {
 //                                also writes supabase/migrations/0001_init.sql
 //   FAKE_PRODUCT_SLOW, FAKE_PRODUCT_DETACHED, FAKE_PRODUCT_HELDSPEC,
 //   FAKE_PRODUCT_HELDREVIEW      see product_scenario.h
+// The help assistant's run (told by its status heading, in either language)
+// answers a plain answer object wrapped in prose; with FAKE_HELP_TECHNICAL in
+// the question the answer names a source file instead (help_scenario.h).
 //   anything else                answer "FAKE_OK: " and the prompt's first line
 // Unknown request members, "system" turns and a list-shaped "system" are
 // accepted as they come.

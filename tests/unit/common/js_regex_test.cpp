@@ -90,6 +90,15 @@ TEST(JsRegexTest, SpacesDotAndAnchorsHaveJavaScriptMeaning) {
         {"^b", "", "a\nb", false},
         {"[^]", "", "\n", true},
         {"[]", "", "a", false},
+        // With "m" the anchors also stand at JavaScript's line terminators.
+        {"^b", "m", "a\nb", true},
+        {"^b", "m", "a\u2028b", true},
+        {"^b", "m", "ab", false},
+        {"a$", "m", "a\r\nb", true},
+        {"a$", "m", "a\u0085b", false},
+        {"[;{}]\\s*$", "m", "x = 1;  \nnext", true},
+        {"^ {4,}\\S", "m", "text\n    code", true},
+        {"^ {4,}\\S", "m", "text    code", false},
     });
 }
 
@@ -130,7 +139,7 @@ TEST(JsRegexTest, LegacySyntaxWithoutUnicodeFlag) {
 
 TEST(JsRegexTest, RefusesWhatJavaScriptRefuses) {
     const std::vector<std::pair<const char*, const char*>> refused = {
-        {"a", "g"},   {"a", "ii"},   {"a", "x"},       {"(", ""},       {")", ""},       {"a**", ""},
+        {"a", "g"},   {"a", "ii"},   {"a", "x"},   {"a", "mm"},       {"(", ""},       {")", ""},       {"a**", ""},
         {"a*+", ""},  {"a{2}+", ""}, {"*a", ""},       {"{2}", ""},     {"[b-a]", ""},   {"\\", ""},
         {"[a", ""},   {"(?>a)", ""}, {"^*", ""},       {"\\-", "u"},    {"a{", "u"},     {"\\2(a)", "u"},
         {"\\q", "u"}, {"]", "u"},    {"[\\w-z]", "u"}, {"(?<=a)+", ""}, {"\\p{L}", "u"},

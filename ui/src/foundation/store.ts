@@ -9,6 +9,7 @@ import { pipelineDefaults, type PipelineState } from "../pipeline/pipelineState"
 import { accountDefaults, type AccountState } from "../account/accountState";
 import { phoneNotesDefaults, type PhoneNotesState } from "../product/changes/phoneNotesState";
 import { checkupDefaults, type CheckupState } from "../product/checkup/checkupState";
+import { assistantDefaults, type AssistantState } from "../product/assistant/assistantState";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -58,6 +59,7 @@ export interface StoreStates {
   account: AccountState;
   phoneNotes: PhoneNotesState;
   checkup: CheckupState;
+  assistant: AssistantState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -79,6 +81,7 @@ const defaults: StoreStates = {
   account: accountDefaults,
   phoneNotes: phoneNotesDefaults,
   checkup: checkupDefaults,
+  assistant: assistantDefaults,
 };
 
 interface Mirror<N extends StoreName> {

@@ -1,5 +1,6 @@
 import { useT } from "../foundation/i18n";
 import { useStore } from "../foundation/store";
+import { HelpAssistant } from "../product/assistant/HelpAssistant";
 import { ProductHeader } from "../product/ProductHeader";
 import { ProductScreen } from "../product/ProductScreen";
 import { BlockedScreen } from "./BlockedScreen";
@@ -50,7 +51,8 @@ function StatusScreen({ state }: { state: PipelineState }) {
 }
 
 // The build screen for the pipeline's status. An open product's header stands
-// over it (the product screen draws its own, with the tabs). Every screen after
+// over it, and the Help button below the header (the product screen draws
+// both itself, with the tabs). Every screen after
 // the idea screen ends with the gates strip where the build's checks are under
 // way, and with the Claude Code version once it is known.
 export function PipelineScreen() {
@@ -63,6 +65,7 @@ export function PipelineScreen() {
       {header && state.status !== "done" && (
         <ProductHeader header={header} liveAddress={state.productScreen?.liveAddress ?? null} />
       )}
+      {state.status !== "done" && <HelpAssistant />}
       <StatusScreen state={state} />
       {state.gates && <GatesStrip gates={state.gates} />}
       {state.status !== "idle" && state.claudeVersion && (

@@ -3,6 +3,7 @@ import { useRef } from "preact/hooks";
 import { useT } from "../foundation/i18n";
 import type { PipelineState } from "../pipeline/pipelineState";
 import { AssetsStep } from "./assets/AssetsStep";
+import { HelpAssistant } from "./assistant/HelpAssistant";
 import { ChangeBox } from "./changes/ChangeBox";
 import { CheckupCard } from "./checkup/CheckupCard";
 import { PhoneNotes } from "./changes/PhoneNotes";
@@ -114,6 +115,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
           <ProductTabs tabs={screen.tabs} active={screen.activeTab} onSelect={select} />
         </ProductHeader>
       )}
+      <HelpAssistant />
       <ProofLine screen={screen} summary={state.summary} />
       <ReadinessCard readiness={screen.readiness} />
       {screen.recentHeals > 0 && (
