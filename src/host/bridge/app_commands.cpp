@@ -2,6 +2,7 @@
 
 #include "app/backend/edge_functions.h"
 #include "app/backend/phone_notes.h"
+#include "app/product/changes/address_change.h"
 #include "app/pipeline/open_saved_product.h"
 #include "app/pipeline/pipeline_start.h"
 #include "app/foundation/interface_language.h"
@@ -34,7 +35,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                  [this] { return preferences.get().telemetryConsent; },
                                  [this](std::function<void()> work) { background.post(std::move(work)); },
                                  [] { return wallClockMillis(); }, heartbeats}),
-      preview(app::PreviewServices{pipeline, std::move(processes), std::move(previewHost),
+      preview(app::PreviewServices{pipeline, std::move(processes), previewHost,
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },
                                    [] { return wallClockMillis(); }}),
@@ -54,7 +55,21 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                              flow.iterate(text, std::move(options));
                          });
                      }},
-                 steadyClock()) {
+                 steadyClock()),
+      webEdit(app::WebEditPorts{
+          .pipeline = pipeline,
+          .changePreflightRunning = [this] { return flow.changePreflightRunning(); },
+          .acknowledge =
+              [acknowledge = previewHost.acknowledgeNote](const std::string& id, app::WebEditStatus status) {
+                  if (acknowledge) (void)acknowledge(id, std::string(enumName(status)));
+              },
+          .isAddressChange = [domain = hostingDomain()](
+                                 const std::string& request) { return app::isAddressChangeRequest(request, domain); },
+          .startChange = [this](const std::string& request) { return startChange(*this, request, {}); },
+          .liveHost = [this] { return liveHost(*this); },
+          .startPreview = [this] { background.post([this] { preview.startPreview(); }); },
+          .openInBrowser = previewHost.openInBrowser,
+      }) {
     pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
     // A build the program was closed during is offered again.
     const app::ResumeSnapshot snapshot(*database);
@@ -88,6 +103,7 @@ void AppServices::stop() {
     background.stop();
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
+    webEdit.stopWatching();
     flow.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
@@ -110,6 +126,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "pipeline") return app.pipelineView.snapshot();
                     if (name == "account") return app.account.snapshot();
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
+                    if (name == "webEdit") return app.webEdit.store().snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -185,6 +202,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPublishCommands(bridge, app);
     registerProductServicesCommands(bridge, app);
     registerAccountCommands(bridge, app);
+    registerWebEditCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -19,6 +19,7 @@
 #include "app/pipeline/pipeline_state.h"
 #include "app/product/screen/pipeline_view.h"
 #include "app/product/preview/preview_runner.h"
+#include "app/product/webedit/web_edit_notes.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "app/foundation/key_value_store.h"
@@ -87,6 +88,9 @@ struct AppServices {
     // product, watched while the user is signed in.
     app::PhoneNotesWatcher phoneNotes;
     std::vector<app::Subscription> phoneNotesFollowers;
+    // The notes sent from the browser's edit panel, and opening the product
+    // there.
+    app::WebEditNotes webEdit;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -119,5 +123,8 @@ std::string suggestedAddress(const app::PipelineState& state);
 // Starts a change request on the app's workers and answers its outcome once
 // the preflight has decided (an error when it never does).
 app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options);
+
+// The open product's live host name, empty while it is not published.
+std::string liveHost(AppServices& app);
 
 }  // namespace lumra::host

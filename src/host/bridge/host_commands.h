@@ -43,6 +43,10 @@ void registerPublishCommands(Bridge& bridge, AppServices& app);
 // "services.saveKeys", ...).
 void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
+// The notes sent from the browser's edit panel ("webEdit.note", ...); part
+// of registerAppCommands.
+void registerWebEditCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 
