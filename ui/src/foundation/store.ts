@@ -8,6 +8,7 @@ import type { ProjectsState } from "../workspace/projects";
 import { pipelineDefaults, type PipelineState } from "../pipeline/pipelineState";
 import { accountDefaults, type AccountState } from "../account/accountState";
 import { phoneNotesDefaults, type PhoneNotesState } from "../product/changes/phoneNotesState";
+import { webEditDefaults, type WebEditState } from "../product/webedit/webEditState";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -56,6 +57,7 @@ export interface StoreStates {
   session: SessionState;
   account: AccountState;
   phoneNotes: PhoneNotesState;
+  webEdit: WebEditState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -76,6 +78,7 @@ const defaults: StoreStates = {
   },
   account: accountDefaults,
   phoneNotes: phoneNotesDefaults,
+  webEdit: webEditDefaults,
 };
 
 interface Mirror<N extends StoreName> {

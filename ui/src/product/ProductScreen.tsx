@@ -18,6 +18,8 @@ import { AdminEntry } from "./services/AdminEntry";
 import { GrowEntries } from "./services/GrowEntries";
 import { useServicesSummary } from "./services/useServicesSummary";
 import { SpecAndChanges } from "./SpecAndChanges";
+import { useWebEditNotes } from "./webedit/useWebEditNotes";
+import { WebEditEntry, WebEditLine } from "./webedit/WebEditEntry";
 import "./product.css";
 import "./changes/changes.css";
 import "./services/services.css";
@@ -53,7 +55,9 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           <PhoneNotes />
           <p class="pipeline-text">{t("build.iterate.zoneIntro")}</p>
           <ChangeBox />
+          <WebEditEntry />
           <ReportBox />
+          <WebEditLine />
         </div>
         {state.iterateBlockedCategory && (
           <p class="product__blocked" role="note" data-testid="iterate-blocked">
@@ -91,6 +95,7 @@ const reducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce
 export function ProductScreen({ state }: { state: PipelineState }) {
   const t = useT();
   const top = useRef<HTMLDivElement>(null);
+  const webEditQuestion = useWebEditNotes();
   const screen = state.productScreen;
   if (!screen) return null;
 
@@ -127,6 +132,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
           network's actions arrive. */}
       <Panels state={state} screen={screen} />
       <ProductFooter projectDir={state.projectDir} cost={screen.cost} />
+      {webEditQuestion}
     </section>
   );
 }
