@@ -14,8 +14,9 @@ bool isExactlyTrue(const nlohmann::json& body, const char* name) {
 
 }  // namespace
 
-std::optional<CloudConfig> fetchCloudConfig(const CloudService& cloud, const HttpClient& http) {
-    const auto result = http.send({.method = "GET", .url = cloud.url(endpoints::kConfig)});
+std::optional<CloudConfig> fetchCloudConfig(const CloudService& cloud, const HttpClient& http,
+                                            std::chrono::milliseconds timeout) {
+    const auto result = http.send({.method = "GET", .url = cloud.url(endpoints::kConfig), .timeout = timeout});
     const auto* response = std::get_if<HttpResponse>(&result);
     if (!response || !response->successful()) return std::nullopt;
     const auto body = nlohmann::json::parse(response->body, nullptr, false);

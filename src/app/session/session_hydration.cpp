@@ -33,8 +33,9 @@ void hydrateSession(SessionStore& session, const SessionCredentials& credentials
     runInBackground([&session, &cloud, &http] { refreshCloudConfig(session, cloud, http); });
 }
 
-void refreshCloudConfig(SessionStore& session, const CloudService& cloud, const HttpClient& http) {
-    const auto config = fetchCloudConfig(cloud, http);
+void refreshCloudConfig(SessionStore& session, const CloudService& cloud, const HttpClient& http,
+                        std::chrono::milliseconds timeout) {
+    const auto config = fetchCloudConfig(cloud, http, timeout);
     if (!config) return;
     (void)session.update([&config](SessionState& state) {
         state.managedAi = config->managedAi;

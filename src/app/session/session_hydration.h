@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "app/session/background_runner.h"
@@ -17,7 +19,8 @@ void hydrateSession(SessionStore& session, const SessionCredentials& credentials
 
 // Asks the cloud service what it offers and records `managedAi` and
 // `ecosystem`; on any failure both keep their values and nothing is
-// reported. Blocks for the request.
-void refreshCloudConfig(SessionStore& session, const CloudService& cloud, const HttpClient& http);
+// reported. Blocks for the request, at most `timeout`.
+void refreshCloudConfig(SessionStore& session, const CloudService& cloud, const HttpClient& http,
+                        std::chrono::milliseconds timeout = kDefaultRequestTimeout);
 
 }  // namespace lumra::app

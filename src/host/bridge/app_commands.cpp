@@ -2,6 +2,7 @@
 
 #include "app/backend/edge_functions.h"
 #include "app/backend/phone_notes.h"
+#include "app/product/changes/address_change.h"
 #include "app/pipeline/open_saved_product.h"
 #include "app/pipeline/pipeline_start.h"
 #include "app/foundation/interface_language.h"
@@ -34,7 +35,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                  [this] { return preferences.get().telemetryConsent; },
                                  [this](std::function<void()> work) { background.post(std::move(work)); },
                                  [] { return wallClockMillis(); }, heartbeats}),
-      preview(app::PreviewServices{pipeline, std::move(processes), std::move(previewHost),
+      preview(app::PreviewServices{pipeline, std::move(processes), previewHost,
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },
                                    [] { return wallClockMillis(); }}),
@@ -57,7 +58,21 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                  steadyClock()),
       checkup(pipeline, projects, session, [this](std::function<void()> work) { background.post(std::move(work)); },
               [this] { return cloudContext(); }),
-      assistant(assistantPorts(*this), steadyClock()) {
+      assistant(assistantPorts(*this), steadyClock()),
+      webEdit(app::WebEditPorts{
+          .pipeline = pipeline,
+          .changePreflightRunning = [this] { return flow.changePreflightRunning(); },
+          .acknowledge =
+              [acknowledge = previewHost.acknowledgeNote](const std::string& id, app::WebEditStatus status) {
+                  if (acknowledge) (void)acknowledge(id, std::string(enumName(status)));
+              },
+          .isAddressChange = [domain = hostingDomain()](
+                                 const std::string& request) { return app::isAddressChangeRequest(request, domain); },
+          .startChange = [this](const std::string& request) { return startChange(*this, request, {}); },
+          .liveHost = [this] { return liveHost(*this); },
+          .startPreview = [this] { background.post([this] { preview.startPreview(); }); },
+          .openInBrowser = previewHost.openInBrowser,
+      }) {
     pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
     pipelineView.setCheckupSource(checkup.store());
     // A build the program was closed during is offered again.
@@ -96,6 +111,7 @@ void AppServices::stop() {
     checkup.stop();
     assistantFollowers.clear();
     assistant.close();
+    webEdit.stopWatching();
     flow.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
@@ -120,6 +136,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
                     if (name == "checkup") return app.checkup.store().snapshot();
                     if (name == "assistant") return app.assistant.store().snapshot();
+                    if (name == "webEdit") return app.webEdit.store().snapshot();
                     return fail("unknown store '" + name + "'");
                 }});
 
@@ -199,6 +216,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerCheckupCommands(bridge, app);
     registerPictureCommands(bridge, app);
     registerAssistantCommands(bridge, app);
+    registerWebEditCommands(bridge, app);
 }
 
 }  // namespace lumra::host

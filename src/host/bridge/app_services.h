@@ -23,6 +23,7 @@
 #include "app/pipeline/pipeline_state.h"
 #include "app/product/screen/pipeline_view.h"
 #include "app/product/preview/preview_runner.h"
+#include "app/product/webedit/web_edit_notes.h"
 #include "app/cloud/cloud_service.h"
 #include "app/cloud/http_client.h"
 #include "app/foundation/key_value_store.h"
@@ -100,6 +101,9 @@ struct AppServices {
     // The help assistant, told again whenever what it reads changes.
     app::HelpAssistant assistant;
     std::vector<app::Subscription> assistantFollowers;
+    // The notes sent from the browser's edit panel, and opening the product
+    // there.
+    app::WebEditNotes webEdit;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -139,5 +143,8 @@ std::vector<app::Subscription> followAssistantInputs(AppServices& app);
 // Starts a change request on the app's workers and answers its outcome once
 // the preflight has decided (an error when it never does).
 app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options);
+
+// The open product's live host name, empty while it is not published.
+std::string liveHost(AppServices& app);
 
 }  // namespace lumra::host

@@ -54,6 +54,9 @@ void registerPictureCommands(Bridge& bridge, AppServices& app);
 // The help assistant's actions ("assistant.open", "assistant.ask", ...);
 // part of registerAppCommands.
 void registerAssistantCommands(Bridge& bridge, AppServices& app);
+// The notes sent from the browser's edit panel ("webEdit.note", ...); part
+// of registerAppCommands.
+void registerWebEditCommands(Bridge& bridge, AppServices& app);
 
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);

@@ -52,7 +52,8 @@ Result<E> choiceArgument(const CallArgs& call, const std::string& name) {
 // forever on a change that never got to its preflight (the program closing).
 constexpr std::chrono::seconds kPreflightLimit{120};
 
-// The open product's live host name, empty while it is not published.
+}  // namespace
+
 std::string liveHost(AppServices& app) {
     const auto state = app.pipeline.get();
     std::optional<app::ProjectRecord> record;
@@ -61,8 +62,6 @@ std::string liveHost(AppServices& app) {
     const auto address = app::liveAddress(state, record ? &*record : nullptr);
     return address ? app::hostOfUrl(*address) : "";
 }
-
-}  // namespace
 
 app::ChangeOutcome startChange(AppServices& app, std::string request, app::IterateOptions options) {
     auto decided = std::make_shared<std::promise<app::ChangeOutcome>>();

@@ -17,6 +17,9 @@ app::PreviewHost appPreviewHost(EditServer& server, const ResourceLookups& resou
             return resources.proxy_script_path->string();
         },
         .openInBrowser = [](const std::string& url) { return platform::openInBrowser(url); },
+        .acknowledgeNote = [&server](const std::string& id, const std::string& status) {
+            return server.acknowledge(id, status);
+        },
     };
 }
 

@@ -99,6 +99,7 @@ int run(int argc, char** argv) {
     storeEvents.watch("phoneNotes", appState->phoneNotes.store());
     storeEvents.watch("checkup", appState->checkup.store());
     storeEvents.watch("assistant", appState->assistant.store());
+    storeEvents.watch("webEdit", appState->webEdit.store());
     appState->startSession(appCredentialReads(services->credentials));
     // A returning sign-in link is checked against the sign-in under way; saving
     // its token may wait on the keyring, so it is done in the background.

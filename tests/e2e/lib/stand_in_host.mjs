@@ -9,7 +9,8 @@
 // has: `calls` ([name, args] in order), `events` (for the test's own use),
 // `answers[name]` (a function of the arguments that replaces the answer of a
 // call), `hold(name)` (keeps the next such call open until the test settles
-// it through `held[name]`), and `setStore(name, state)`. A button "#outside"
+// it through `held[name]`), `setStore(name, state)` and `emit(name, payload)`
+// (a host event). A button "#outside"
 // stands outside the view, for tests of focus and outside presses.
 export function installHost(stores, fixed = {}) {
   const host = { calls: [], events: [], stores, answers: {}, held: {} };
@@ -24,6 +25,7 @@ export function installHost(stores, fixed = {}) {
     host.stores[name] = state;
     setTimeout(() => hostEvent("store", JSON.stringify({ name, state })));
   };
+  host.emit = (name, payload) => setTimeout(() => hostEvent(name, JSON.stringify(payload)));
   const answer = (name, args) => {
     if (name in host.answers) return host.answers[name](args);
     if (name === "store.snapshot") {

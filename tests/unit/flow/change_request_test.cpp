@@ -3,6 +3,9 @@
 // reaches the backend, what the record keeps, and how a change that cannot
 // run or fails leaves the product.
 
+#include <future>
+#include <mutex>
+
 #include "app/backend/env_local.h"
 #include "app/backend/provisioning.h"
 #include "app/backend/schema_requests.h"
@@ -201,6 +204,34 @@ TEST_F(ChangeRequestTest, ARefusedRequestKeepsTheRunningOneAndTheFlagNeverSticks
     EXPECT_EQ(change("Mavi yap"), app::ChangeOutcome::NoClaude);
     EXPECT_EQ(state().status, app::PipelineStatus::NoClaude);
     EXPECT_EQ(change("   "), app::ChangeOutcome::Invalid);
+}
+
+TEST_F(ChangeRequestTest, TheToolChecksRunSideBySideAndAMissingClaudeCodeIsNamedFirst) {
+    finishedProduct(false);
+    // Claude Code's check answers only once Node.js's has begun: checks made
+    // one after the other would never get there.
+    std::promise<void> nodeAsked;
+    const auto nodeBegan = nodeAsked.get_future().share();
+    std::once_flag once;
+    programs_.onRun = [&](const CommandRequest& request) {
+        if (request.args != std::vector<std::string>{"--version"}) return;
+        if (request.program == "node") std::call_once(once, [&] { nodeAsked.set_value(); });
+        if (request.program == "claude") {
+            EXPECT_EQ(nodeBegan.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << "Claude Code's check ran before Node.js's began";
+        }
+    };
+    programs_.claudeInstalled = false;
+    programs_.npmInstalled = false;
+    EXPECT_EQ(change("Mavi yap"), app::ChangeOutcome::NoClaude);
+    EXPECT_EQ(state().status, app::PipelineStatus::NoClaude);
+
+    pipeline_.update([](app::PipelineState& state) { state.status = app::PipelineStatus::Done; });
+    programs_.claudeInstalled = true;
+    EXPECT_EQ(change("Mavi yap"), app::ChangeOutcome::NoNode);
+    EXPECT_EQ(state().status, app::PipelineStatus::NoNode);
+    EXPECT_EQ(state().missingNodeTool, app::NodeTool::Npm);
+    EXPECT_EQ(state().phaseMode, app::PhaseMode::Iterate);
 }
 
 TEST_F(ChangeRequestTest, ABlockedRequestIsShownOnTheProductTabAndNothingRuns) {

@@ -10,6 +10,7 @@ import { accountDefaults, type AccountState } from "../account/accountState";
 import { phoneNotesDefaults, type PhoneNotesState } from "../product/changes/phoneNotesState";
 import { checkupDefaults, type CheckupState } from "../product/checkup/checkupState";
 import { assistantDefaults, type AssistantState } from "../product/assistant/assistantState";
+import { webEditDefaults, type WebEditState } from "../product/webedit/webEditState";
 
 export type Theme = "light" | "dark" | "system";
 export const fontSizes = ["xs", "sm", "md", "lg", "xl", "2xl", "3xl"] as const;
@@ -60,6 +61,7 @@ export interface StoreStates {
   phoneNotes: PhoneNotesState;
   checkup: CheckupState;
   assistant: AssistantState;
+  webEdit: WebEditState;
 }
 export type StoreName = keyof StoreStates;
 
@@ -82,6 +84,7 @@ const defaults: StoreStates = {
   phoneNotes: phoneNotesDefaults,
   checkup: checkupDefaults,
   assistant: assistantDefaults,
+  webEdit: webEditDefaults,
 };
 
 interface Mirror<N extends StoreName> {

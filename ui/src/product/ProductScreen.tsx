@@ -23,6 +23,8 @@ import { AdminEntry } from "./services/AdminEntry";
 import { GrowEntries } from "./services/GrowEntries";
 import { useServicesSummary } from "./services/useServicesSummary";
 import { SpecAndChanges } from "./SpecAndChanges";
+import { useWebEditNotes } from "./webedit/useWebEditNotes";
+import { WebEditEntry, WebEditLine } from "./webedit/WebEditEntry";
 import "./product.css";
 import "./changes/changes.css";
 import "./services/services.css";
@@ -43,8 +45,8 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (showing a change on a picture or on the running product,
-// checkups, domains, phone apps, downloads, the dossier) take their places here as they arrive.
+// (the live product's health, domains, phone apps, downloads, the dossier)
+// take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
   const has = (tab: ProductTab) => screen.tabs.some((entry) => entry.tab === tab);
@@ -59,7 +61,9 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           <p class="pipeline-text">{t("build.iterate.zoneIntro")}</p>
           <ChangeBox />
           <MarkingEntry previewRunning={state.previewStatus === "running" && state.previewUrl !== null} />
+          <WebEditEntry />
           <ReportBox />
+          <WebEditLine />
         </div>
         {state.iterateBlockedCategory && (
           <p class="product__blocked" role="note" data-testid="iterate-blocked">
@@ -99,6 +103,7 @@ const reducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce
 export function ProductScreen({ state }: { state: PipelineState }) {
   const t = useT();
   const top = useRef<HTMLDivElement>(null);
+  const webEditQuestion = useWebEditNotes();
   const screen = state.productScreen;
   if (!screen) return null;
 
@@ -137,6 +142,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
           network's actions arrive. */}
       <Panels state={state} screen={screen} />
       <ProductFooter projectDir={state.projectDir} cost={screen.cost} />
+      {webEditQuestion}
     </section>
   );
 }

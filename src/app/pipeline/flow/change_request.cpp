@@ -50,6 +50,11 @@ private:
     std::atomic<bool>& flag_;
 };
 
+// The preflight's look at the service's configuration. A caller waits for
+// the preflight (the browser's edit panel for at most 25 s), and a
+// configuration that does not come keeps the one the session had.
+constexpr std::chrono::milliseconds kChangeConfigTimeout{4000};
+
 // Half of a change run's budget: a stuck change that cost more is not tried
 // again with the stronger model.
 constexpr double kStrongerRetryLimitUsd = 6.0;
@@ -123,7 +128,7 @@ ChangeOutcome PipelineFlow::changePreflight(const PipelineRun& run, const std::s
                                             const IterateOptions& options, std::optional<std::string>& disclosure) {
     try {
         const auto language = services_.language();
-        refreshCloudConfig(services_.session, services_.cloud, services_.http);
+        refreshCloudConfig(services_.session, services_.cloud, services_.http, kChangeConfigTimeout);
         const auto session = sessionData(services_.session.get());
         if (!isAuthReady(session)) {
             const auto message = authRequiredMessage(session);
@@ -133,9 +138,12 @@ ChangeOutcome PipelineFlow::changePreflight(const PipelineRun& run, const std::s
         const auto state = services_.pipeline.get();
         if (state.currentProjectId && productHasBackend(state)) heartbeatInBackground(*state.currentProjectId);
 
-        if (!toolsPresent(run, false, PhaseMode::Iterate)) return ChangeOutcome::NoClaude;
-        if (!toolsPresent(run, true, PhaseMode::Iterate))
-            return run.current() ? ChangeOutcome::NoNode : ChangeOutcome::Error;
+        switch (checkTools(run, true, PhaseMode::Iterate)) {
+            case ToolsCheck::Present: break;
+            case ToolsCheck::NoClaude: return ChangeOutcome::NoClaude;
+            case ToolsCheck::NoNode: return ChangeOutcome::NoNode;
+            case ToolsCheck::Superseded: return ChangeOutcome::Error;
+        }
         services_.background([folder = *state.projectDir] { removeStaleStoreImages(folder); });
 
         if (!options.healFlow) {

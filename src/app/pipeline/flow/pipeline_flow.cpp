@@ -1,6 +1,7 @@
 #include "app/pipeline/flow/pipeline_flow.h"
 
 #include <algorithm>
+#include <future>
 
 #include "app/agent/activity.h"
 #include "app/agent/build_log.h"
@@ -159,27 +160,34 @@ void PipelineFlow::settleInBackground(std::optional<std::string> decisionId, Dec
     services_.background([this, id = std::move(*decisionId), answer] { decisions_.settle(id, answer); });
 }
 
-bool PipelineFlow::toolsPresent(const PipelineRun& run, bool checkNode, PhaseMode lane) {
+PipelineFlow::ToolsCheck PipelineFlow::checkTools(const PipelineRun& run, bool checkNode, PhaseMode lane) {
+    // Each check may take its full time limit when a program hangs; side by
+    // side they keep a change's preflight well within what a waiting caller
+    // (the browser's edit panel) gives it.
+    std::future<std::optional<NodeTool>> node;
+    if (checkNode)
+        node = std::async(std::launch::async, [this] { return detectNode(services_.processes); });
     const auto claude = detectClaudeCode(services_.processes);
+    const auto missingNode = checkNode ? node.get() : std::nullopt;
     if (!claude.installed) {
         run.update([lane](PipelineState& state) {
             state.status = PipelineStatus::NoClaude;
             // A change keeps its phase, so the screen's retry runs it again.
             if (lane == PhaseMode::Iterate) state.phaseMode = lane;
         });
-        return false;
+        return ToolsCheck::NoClaude;
     }
-    if (!run.update([&](PipelineState& state) { state.claudeVersion = claude.version; })) return false;
-    if (!checkNode) return true;
-    if (const auto missing = detectNode(services_.processes)) {
+    if (!run.update([&](PipelineState& state) { state.claudeVersion = claude.version; }))
+        return ToolsCheck::Superseded;
+    if (missingNode) {
         run.update([&](PipelineState& state) {
             state.status = PipelineStatus::NoNode;
             state.phaseMode = lane;
-            state.missingNodeTool = missing;
+            state.missingNodeTool = missingNode;
         });
-        return false;
+        return ToolsCheck::NoNode;
     }
-    return run.current();
+    return run.current() ? ToolsCheck::Present : ToolsCheck::Superseded;
 }
 
 void PipelineFlow::cancelBuild() {

@@ -154,9 +154,14 @@ private:
     // Settles a pending phone decision without holding up the caller.
     void settleInBackground(std::optional<std::string> decisionId, DecisionAnswer answer);
 
-    // The presence checks of Claude Code and of Node.js with npm; on a
-    // missing tool the run's screen says which, and false is answered.
-    bool toolsPresent(const PipelineRun& run, bool checkNode, PhaseMode lane = PhaseMode::Build);
+    // The presence checks of Claude Code and of Node.js with npm, run side
+    // by side; on a missing tool the run's screen says which (Claude Code
+    // first when both are missing).
+    enum class ToolsCheck { Present, NoClaude, NoNode, Superseded };
+    ToolsCheck checkTools(const PipelineRun& run, bool checkNode, PhaseMode lane = PhaseMode::Build);
+    bool toolsPresent(const PipelineRun& run, bool checkNode, PhaseMode lane = PhaseMode::Build) {
+        return checkTools(run, checkNode, lane) == ToolsCheck::Present;
+    }
 
     void startApprovalPolling(std::string decisionId);
     void stopApprovalPolling();

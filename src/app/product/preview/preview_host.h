@@ -21,6 +21,9 @@ struct PreviewHost {
     std::function<std::optional<std::string>()> proxyScriptPath;
     // Opens an http or https address in the default browser.
     std::function<Status(const std::string& url)> openInBrowser;
+    // Hands the edit server the desktop's status for its waiting note `id`;
+    // false when that note no longer waits.
+    std::function<bool(const std::string& id, const std::string& status)> acknowledgeNote;
 };
 
 }  // namespace lumra::app
