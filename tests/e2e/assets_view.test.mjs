@@ -109,6 +109,7 @@ describe("image assets", () => {
     await page.click("[data-testid=assets-cta]");
     await answer(page, "assets.pick", { added: ["/assets/logo.png"], error: false });
     await page.click("[data-testid=assets-pick]");
+    await page.waitForSelector("[data-testid=assets-description]");
     await page.type("[data-testid=assets-description]", "card image");
 
     // outcome (or a refused call) and the line the dialog then shows

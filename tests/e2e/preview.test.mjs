@@ -148,7 +148,9 @@ describe("a Vite product's preview", () => {
     await hoverUntilOutlined(page, "#title");
     await page.click("#title");
     await frame.waitForFunction(() => document.querySelectorAll(".mark").length === 1, { timeout: 5000 });
-    await (await frame.$(".mark textarea")).type("Başlığı büyüt");
+    // A note that asks for a new address waits for the user's answer on the
+    // desktop and starts nothing before it.
+    await (await frame.$(".mark textarea")).type("sitenin adresini değiştir");
     await frame.click("#send");
     const [note] = await waitFor(
       async () => app.page.evaluate(() => (window.__notes.length ? window.__notes : undefined)),
@@ -157,13 +159,15 @@ describe("a Vite product's preview", () => {
     );
     assert.equal(note.project, product);
     assert.match(note.note, /<h1> #title/);
-    assert.match(note.note, /Başlığı büyüt/);
-    await app.invoke("web_edit_ack", { id: note.id, status: "accepted" });
+    assert.match(note.note, /sitenin adresini değiştir/);
     await frame.waitForFunction(
       (sent) => document.getElementById("s").textContent === sent,
       { timeout: 10000 },
-      panelTexts.res.accepted,
+      panelTexts.res.needs_confirm,
     );
+    await app.page.waitForSelector("[data-testid=address-warning]");
+    await app.page.click("[data-testid=address-warning-domain]");
+    await app.page.waitForSelector("[data-testid=address-warning]", { hidden: true });
 
     const upgraded = async () => [...sockets.values()].some((socket) => socket.status === 101);
     await waitFor(upgraded, "the hot-reload socket", 15000);

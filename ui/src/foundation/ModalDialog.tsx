@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import "./modal.css";
 
 const focusable =
@@ -34,8 +34,9 @@ export function ModalDialog({ title, onClose, width = "lg", closeLabel, closeOnO
   }, []);
 
   // A button that disables itself (while it saves, say) drops the focus to
-  // the page; Escape still closes the dialog then.
-  useEffect(() => {
+  // the page; Escape still closes the dialog then. Listening from the moment
+  // the dialog is drawn, so an Escape pressed at once is not lost.
+  useLayoutEffect(() => {
     const onPageKeyDown = (event: KeyboardEvent) => {
       if (event.key === "Escape" && (document.activeElement === null || document.activeElement === document.body))
         close.current();
