@@ -4,7 +4,7 @@
 // real agent CLI, and a picture of a running preview's page taken off screen.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
@@ -13,7 +13,7 @@ import { ModelApiFake } from "./lib/model_api.mjs";
 import { launchAtIdeaScreen, pipelineState, waitForStatus } from "./lib/pipeline.mjs";
 import { decodePng, encodePng } from "./lib/png.mjs";
 import { descendantsOf, stillRunningAfter } from "./lib/processes.mjs";
-import { seedState } from "./lib/state_db.mjs";
+import { assertNpmCacheFilled, prepareViteProduct } from "./lib/vite_product.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const texts = JSON.parse(readFileSync(path.join(here, "../../resources/i18n/tr.json"), "utf8")).build;
@@ -226,36 +226,16 @@ describe("marking a picture of a built product", () => {
 });
 
 describe("a picture of the running product's page", () => {
-  const fixture = path.join(here, "fixtures/vite-product");
-  const npmCache = process.env.LUMRA_NPM_CACHE ?? path.resolve(here, "../../build/npm-cache");
   let app;
   let product;
 
   before(async () => {
-    assert.ok(existsSync(path.join(npmCache, ".filled")), `no filled npm cache at ${npmCache}: run tools/test.sh once`);
+    assertNpmCacheFilled();
     app = await LumraApp.launch({
       prepare: (home) => {
-        product = path.join(home, "LumraProjects", "vite-product");
-        cpSync(fixture, product, { recursive: true, filter: (source) => !source.includes("node_modules") });
-        seedState(home, {
-          "lumra.aup": { acceptedVersion: "2026-06-04" },
-          "lumra.projects": {
-            projects: [
-              { id: "vite-product", idea: "Kafe menü sitesi", projectDir: product, createdAt: Date.UTC(2026, 9, 14) },
-            ],
-          },
-        });
-        const bin = path.join(home, "fake-bin");
-        mkdirSync(bin, { recursive: true });
-        writeFileSync(path.join(bin, "xdg-open"), "#!/bin/sh\nexit 0\n", { mode: 0o755 });
-        return {
-          PATH: `${bin}:${process.env.PATH}`,
-          npm_config_cache: npmCache,
-          npm_config_offline: "true",
-          npm_config_audit: "false",
-          npm_config_fund: "false",
-          npm_config_update_notifier: "false",
-        };
+        const prepared = prepareViteProduct(home);
+        product = prepared.product;
+        return prepared.env;
       },
     });
     const { page } = app;

@@ -6,64 +6,31 @@
 // its processes running.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { launchChromium } from "./lib/chromium.mjs";
 import { hoverUntilOutlined } from "./lib/edit_proxy.mjs";
 import { descendantsOf, stillRunningAfter } from "./lib/processes.mjs";
-import { seedState } from "./lib/state_db.mjs";
+import { assertNpmCacheFilled, prepareViteProduct } from "./lib/vite_product.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const readJson = (file) => JSON.parse(readFileSync(path.join(here, "../..", file), "utf8"));
 const texts = readJson("resources/i18n/tr.json").build.preview;
 const panelTexts = readJson("resources/editpanel/tr.json");
-const fixture = path.join(here, "fixtures/vite-product");
-// tools/test.sh fills this cache from the fixture's lockfile.
-const npmCache = process.env.LUMRA_NPM_CACHE ?? path.resolve(here, "../../build/npm-cache");
-
-// The product, copied in and registered, and an opener that records the
-// address it was given (written whole, so it is read only once complete).
-function prepareHome(home) {
-  const product = path.join(home, "LumraProjects", "vite-product");
-  cpSync(fixture, product, { recursive: true, filter: (source) => !source.includes("node_modules") });
-  seedState(home, {
-    "lumra.aup": { acceptedVersion: "2026-06-04" },
-    "lumra.projects": {
-      projects: [
-        { id: "vite-product", idea: "Kafe menü sitesi", projectDir: product, createdAt: Date.UTC(2026, 9, 14) },
-      ],
-    },
-  });
-  const bin = path.join(home, "fake-bin");
-  mkdirSync(bin, { recursive: true });
-  writeFileSync(
-    path.join(bin, "xdg-open"),
-    `#!/bin/sh\nprintf '%s\\n' "$1" > "${home}/opened.tmp" && mv "${home}/opened.tmp" "${home}/opened.txt"\n`,
-  );
-  chmodSync(path.join(bin, "xdg-open"), 0o755);
-  return {
-    PATH: `${bin}:${process.env.PATH}`,
-    npm_config_cache: npmCache,
-    npm_config_offline: "true",
-    npm_config_audit: "false",
-    npm_config_fund: "false",
-    npm_config_update_notifier: "false",
-  };
-}
-
 describe("a Vite product's preview", () => {
   let app;
   let browser;
   let product;
 
   before(async () => {
-    assert.ok(existsSync(path.join(npmCache, ".filled")), `no filled npm cache at ${npmCache}: run tools/test.sh once`);
+    assertNpmCacheFilled();
     app = await LumraApp.launch({
       prepare: (home) => {
-        product = path.join(home, "LumraProjects", "vite-product");
-        return prepareHome(home);
+        const prepared = prepareViteProduct(home);
+        product = prepared.product;
+        return prepared.env;
       },
     });
     // Every preview status the view is sent, in order, and every note the

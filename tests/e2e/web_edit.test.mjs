@@ -5,7 +5,7 @@
 // with the real Claude Code CLI against the model API fake.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
@@ -13,55 +13,12 @@ import { launchChromium } from "./lib/chromium.mjs";
 import { hoverUntilOutlined } from "./lib/edit_proxy.mjs";
 import { ModelApiFake } from "./lib/model_api.mjs";
 import { pipelineState, waitForStatus } from "./lib/pipeline.mjs";
-import { seedState } from "./lib/state_db.mjs";
+import { assertNpmCacheFilled, prepareViteProduct } from "./lib/vite_product.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const readJson = (file) => JSON.parse(readFileSync(path.join(here, "../..", file), "utf8"));
 const texts = readJson("resources/i18n/tr.json").build.webEdit;
 const panelTexts = readJson("resources/editpanel/tr.json");
-const fixture = path.join(here, "fixtures/vite-product");
-// tools/test.sh fills this cache from the fixture's lockfile.
-const npmCache = process.env.LUMRA_NPM_CACHE ?? path.resolve(here, "../../build/npm-cache");
-
-// The Vite product, registered with a specification that carries the model
-// fake's product marker (so a change run is answered), and an opener that
-// records the address it was given (written whole, so it is read only once
-// complete).
-function prepareHome(home, agentEnv) {
-  const product = path.join(home, "LumraProjects", "vite-product");
-  cpSync(fixture, product, { recursive: true, filter: (source) => !source.includes("node_modules") });
-  seedState(home, {
-    "lumra.aup": { acceptedVersion: "2026-06-04" },
-    "lumra.projects": {
-      projects: [
-        {
-          id: "vite-product",
-          idea: "Kafe menü sitesi",
-          projectDir: product,
-          spec: "# Kafe menüsü FAKE_PRODUCT\n\nMenüyü gösteren tek sayfa.\n",
-          createdAt: Date.UTC(2026, 9, 14),
-        },
-      ],
-    },
-  });
-  const bin = path.join(home, "fake-bin");
-  mkdirSync(bin, { recursive: true });
-  writeFileSync(
-    path.join(bin, "xdg-open"),
-    `#!/bin/sh\nprintf '%s\\n' "$1" > "${home}/opened.tmp" && mv "${home}/opened.tmp" "${home}/opened.txt"\n`,
-  );
-  chmodSync(path.join(bin, "xdg-open"), 0o755);
-  return {
-    ...agentEnv,
-    PATH: `${bin}:${agentEnv.PATH}`,
-    npm_config_cache: npmCache,
-    npm_config_offline: "true",
-    npm_config_audit: "false",
-    npm_config_fund: "false",
-    npm_config_update_notifier: "false",
-  };
-}
-
 describe("a product changed from the browser", () => {
   let fake;
   let app;
@@ -69,12 +26,18 @@ describe("a product changed from the browser", () => {
   let product;
 
   before(async () => {
-    assert.ok(existsSync(path.join(npmCache, ".filled")), `no filled npm cache at ${npmCache}: run tools/test.sh once`);
+    assertNpmCacheFilled();
     fake = await ModelApiFake.start();
     app = await LumraApp.launch({
       prepare: (home) => {
-        product = path.join(home, "LumraProjects", "vite-product");
-        return prepareHome(home, fake.agentEnv());
+        // The specification carries the model fake's product marker, so a
+        // change run is answered.
+        const prepared = prepareViteProduct(home, {
+          env: fake.agentEnv(),
+          record: { spec: "# Kafe menüsü FAKE_PRODUCT\n\nMenüyü gösteren tek sayfa.\n" },
+        });
+        product = prepared.product;
+        return prepared.env;
       },
     });
     browser = await launchChromium("web-edit");
