@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "host/shell/interface_texts.h"
+#include "app/foundation/interface_texts.h"
 
 namespace lumra::host {
 
@@ -13,7 +13,7 @@ std::function<bool()> buildCloseGuard(QWidget& parent, app::PipelineFlow& flow,
         if (flow.mayCloseWithoutAsking()) return true;
         const auto locale = preferences.get().locale;
         const auto text = [&locale](std::string_view key) {
-            return QString::fromStdString(interfaceText(locale, key, {}));
+            return QString::fromStdString(app::interfaceText(locale, key, {}));
         };
         QMessageBox box(QMessageBox::Warning, text("meta.title"), text("build.building.stopConfirm"),
                         QMessageBox::NoButton, &parent);

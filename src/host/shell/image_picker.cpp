@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "host/shell/interface_texts.h"
+#include "app/foundation/interface_texts.h"
 #include "host/shell/main_thread_call.h"
 #include "host/startup/test_overrides.h"
 
@@ -15,7 +15,7 @@ ImagePicker nativeImagePicker(WebBridge& bridge, QWidget& parent, const app::Pre
         const char* titleKey = kind == "brand"     ? "reference.brandAdd"
                                : kind == "product" ? "assets.title"
                                                    : "reference.add";
-        const auto title = interfaceText(locale, titleKey, {});
+        const auto title = app::interfaceText(locale, titleKey, {});
         const QString filter = QString::fromUtf8(kind == "product" ? "Görseller" : "Images") +
                                " (*.png *.jpg *.jpeg *.gif *.svg *.webp *.avif *.ico)";
         return askOnMainThread<std::vector<std::string>>(

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "host/shell/interface_texts.h"
+#include "app/foundation/interface_texts.h"
 #include "host/shell/main_thread_call.h"
 
 namespace lumra::host {
@@ -18,7 +18,7 @@ struct RemovalQuestion {
 };
 
 QString text(const RemovalQuestion& question, std::string_view key) {
-    return QString::fromStdString(interfaceText(question.locale, key, {{"name", question.name}}));
+    return QString::fromStdString(app::interfaceText(question.locale, key, {{"name", question.name}}));
 }
 
 // Main thread only.

@@ -1,37 +1,18 @@
 #include "app/product/pictures/marking_texts.h"
 
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-
+#include "app/foundation/interface_texts.h"
 #include "app/workspace/unicode_text.h"
-#include "resources/picture_texts.h"
 
 namespace lumra::app {
-namespace {
 
-using Json = nlohmann::json;
-
-// The marking dialog's texts ("build.annotate") of the interface bundle.
-const Json& annotateTexts(std::string_view language) {
-    static const auto load = [](std::string_view file) {
-        const auto bytes = resources::pictures::embeddedFile(file);
-        if (!bytes) throw std::logic_error("interface texts missing: " + std::string(file));
-        return Json::parse(*bytes).at("build").at("annotate");
-    };
-    static const Json turkish = load("tr.json");
-    static const Json english = load("en.json");
-    return language == "en" ? english : turkish;
-}
-
-}  // namespace
-
+// The colour names and the notes' heading are the marking dialog's own texts.
 std::string markColorName(MarkColor color, std::string_view language) {
-    return annotateTexts(language).at("colors").at(std::string(enumName(color))).get<std::string>();
+    return interfaceText(language, "build.annotate.colors." + std::string(enumName(color)));
 }
 
 std::string markingRequestText(const std::vector<ColorNote>& notes, std::string_view language) {
     if (notes.size() == 1) return trimmed(notes.front().note);
-    std::string text = annotateTexts(language).at("multiHeader").get<std::string>();
+    std::string text = interfaceText(language, "build.annotate.multiHeader");
     for (const auto& [color, note] : notes) text += "\n- " + markColorName(color, language) + ": " + trimmed(note);
     return text;
 }

@@ -1,4 +1,4 @@
-#include "host/shell/interface_texts.h"
+#include "app/foundation/interface_texts.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "resources/i18n.h"
 
-namespace lumra::host {
+namespace lumra::app {
 namespace {
 
 using Json = nlohmann::json;
@@ -49,4 +49,4 @@ std::string interfaceText(std::string_view locale, std::string_view key,
     return text;
 }
 
-}  // namespace lumra::host
+}  // namespace lumra::app
