@@ -168,7 +168,8 @@ describe("product screen", () => {
   test("the preview block shows each state of the preview with its action", async () => {
     const texts = en.build.preview;
     const address = "http://127.0.0.1:40123";
-    const startedAt = Date.now() - 65000;
+    // Set just before each case is drawn, so a slow earlier case cannot move the timer.
+    const startedAt = "65 s ago";
     // status, fields, the block's text without its timer, the button pressed and the call it makes
     const cases = [
       ["idle", {}, texts.start, "preview-start", "preview.start"],
@@ -185,6 +186,7 @@ describe("product screen", () => {
     ];
     for (const [status, fields, text, button, call] of cases) {
       const state = { ...pipeline, previewStatus: status, previewUrl: null, previewStartedAt: null, ...fields };
+      if (state.previewStartedAt === startedAt) state.previewStartedAt = Date.now() - 65000;
       const page = await show(state);
       const { elapsed, ...shown } = await page.$eval("[data-testid=preview-block]", (b) => ({
         status: b.dataset.previewStatus,

@@ -78,6 +78,12 @@ export class LumraApp {
     app.process = spawn(executable, [], { env: app.env, stdio: ["ignore", "ignore", "pipe"] });
     app.process.stderr.on("data", (chunk) => (app.stderr += chunk));
     app.exited = new Promise((resolve) => app.process.once("exit", (code, signal) => resolve({ code, signal })));
+    // A program that ends on its own mid-test shows up later only as a
+    // detached page; its own last words say why.
+    app.process.once("exit", (code, signal) => {
+      if (!app.disposing && (code || (signal && !["SIGKILL", "SIGTERM"].includes(signal))))
+        console.error(`Lumra ended unexpectedly (code ${code}, signal ${signal}); its last output:\n${app.stderr.slice(-4000)}`);
+    });
 
     await waitFor(async () => {
       const response = await fetch(`http://127.0.0.1:${port}/json/list`);
@@ -109,6 +115,7 @@ export class LumraApp {
   }
 
   async dispose() {
+    this.disposing = true;
     if (this.process.exitCode === null && this.process.signalCode === null) {
       this.browser?.disconnect();
       this.process.kill("SIGKILL");
