@@ -82,10 +82,16 @@ struct HealSummary {
     bool operator==(const HealSummary&) const = default;
 };
 
-// How the last repair of a live flow ended.
+// How a repair of a live flow ended: fixed and put live, fixed but not live
+// (the publish failed, a ship gate held it, or the product was never
+// published), or not fixed.
+enum class HealOutcome { Live, NotLive, Failed };
+
+// How the last repair of a live flow ended. `ok`: fixed and live.
 struct SelfHealResult {
     std::string flow;
     bool ok = false;
+    HealOutcome outcome = HealOutcome::Failed;
     bool operator==(const SelfHealResult&) const = default;
 };
 
@@ -277,6 +283,12 @@ template <>
 struct EnumNames<app::HealKind> {
     static constexpr std::array<std::pair<app::HealKind, std::string_view>, 2> table{{
         {app::HealKind::Report, "report"}, {app::HealKind::Autoheal, "autoheal"}}};
+};
+
+template <>
+struct EnumNames<app::HealOutcome> {
+    static constexpr std::array<std::pair<app::HealOutcome, std::string_view>, 3> table{{
+        {app::HealOutcome::Live, "live"}, {app::HealOutcome::NotLive, "notLive"}, {app::HealOutcome::Failed, "failed"}}};
 };
 
 template <>

@@ -14,6 +14,7 @@
 #include "app/backend/backend_context.h"
 #include "app/backend/heartbeat.h"
 #include "app/product/changes/change_outcome.h"
+#include "app/product/health/repair_plan.h"
 #include "app/pipeline/gates/review_prompt.h"
 #include "app/pipeline/gates/review_verdict.h"
 #include "app/pipeline/gates/smoke_test.h"
@@ -115,6 +116,14 @@ public:
     void reportBug(std::string text);
     // The error screen's "continue" for an interrupted change.
     void resumeIterate();
+    // A repair of errors the live product keeps logging: a change run on the
+    // plan's targets (the prompt frames them as visitors' text, and the run
+    // may only read and edit files of the product folder), within the
+    // spending caps, then, when it passed its checks, the product put live
+    // again if it was live. Refused (false) when no product is open, the
+    // plan has no targets, a job runs or the caps are reached; otherwise
+    // blocks until the repair has finished and answers true.
+    bool healProd(const RepairPlan& plan, std::string_view language);
     // Puts the open product live at its address (`slug`, or the one it has),
     // unless a ship gate holds it and `force` is not set: then the gate is
     // asked. Blocks until the publish ends; the verification of the live
