@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 #include "app/workspace/unicode_text.h"
 
@@ -57,13 +58,16 @@ std::string friendlyName(std::string_view name, std::string_view language) {
 
 std::vector<ProblemFlow> problemFlows(const std::vector<ErrorGroup>& groups, std::string_view language) {
     std::vector<ProblemFlow> flows;
+    // A product may log thousands of groups: each label is looked up once.
+    std::unordered_map<std::string, std::size_t> lineOf;
     for (const auto& group : groups) {
         std::string label = friendlyName(group.flow, language);
-        auto line = std::ranges::find(flows, label, &ProblemFlow::label);
-        if (line == flows.end()) {
+        const auto [found, added] = lineOf.try_emplace(label, flows.size());
+        if (added) {
             flows.push_back({std::move(label), group.count, group.lastAtMs});
             continue;
         }
+        auto line = flows.begin() + static_cast<std::ptrdiff_t>(found->second);
         // Counts come from the network: a sum past the largest count stays there.
         line->count = group.count > std::numeric_limits<long long>::max() - line->count
                           ? std::numeric_limits<long long>::max()
