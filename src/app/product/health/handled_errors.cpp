@@ -27,7 +27,7 @@ Status HandledErrors::add(std::string_view productId, const std::vector<std::str
     std::lock_guard lock(mutex_);
     bool added = false;
     for (const auto& key : keys) added = known.insert(key).second || added;
-    if (!added) return success();
+    if (!added) return {};
     return database_.set(keyOf(productId), nlohmann::json(known).dump());
 }
 
