@@ -78,12 +78,4 @@ Result<std::vector<ErrorGroup>> fetchBackendErrors(const BackendContext& context
     return groups;
 }
 
-Result<BackendMetrics> fetchBackendMetrics(const BackendContext& context, std::string_view clientId) {
-    auto groups = fetchBackendErrors(context, clientId);
-    if (!groups.ok()) return fail(groups.error());
-    BackendMetrics metrics;
-    metrics.errors = std::move(groups).value();
-    return metrics;
-}
-
 }  // namespace lumra::app
