@@ -54,13 +54,6 @@ StandInOutcome decisionSettle(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
-// Until a test scripts otherwise, no product has a published version.
-StandInOutcome backendHealth(const RecordedRequest& request) {
-    if (!signedIn(request)) return unauthorised();
-    if (!request.queryValue("clientId")) return badRequest("clientId required");
-    return StandInOutcome::json(200, {{"deployed", false}, {"health", "unknown"}});
-}
-
 // Until a test scripts otherwise (answerFirst), every product is found
 // healthy, and a repair has nothing to do.
 StandInOutcome healthyCheckup() {
@@ -131,7 +124,6 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"POST", "/api/telemetry/loop", telemetryLoop},
         {"GET", "/api/backend/delete", backendDeletePreview},
         {"POST", "/api/backend/delete", backendDelete},
-        {"GET", "/api/backend/health", backendHealth},
         {"GET", "/api/backend/checkup", checkupRead},
         {"POST", "/api/backend/checkup", checkupRepair},
         {"POST", "/api/self-heal/notify", selfHealNotify},
