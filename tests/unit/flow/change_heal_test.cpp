@@ -30,19 +30,7 @@ protected:
         fs::create_directories(folder_ / "dist");
         writeFile(folder_ / "dist" / "index.html", "<!doctype html><title>My Shop</title><p>Hello</p>");
         writeFile(folder_ / "package.json", R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
-        app::ProjectRecord record;
-        record.id = kProduct;
-        record.idea = "My Shop";
-        record.projectDir = folder_.string();
-        ASSERT_TRUE(projects_.add(record).ok());
-        pipeline_.update([&](app::PipelineState& state) {
-            state.status = app::PipelineStatus::Done;
-            state.projectDir = folder_.string();
-            state.currentProjectId = kProduct;
-            state.idea = "My Shop";
-            state.testStatus = app::TestStatus::Pass;
-            state.reviewResult = app::ReviewResult{app::ReviewVerdict::Clean, "Temiz.", std::nullopt};
-        });
+        openFinishedProduct(folder_, kProduct, "My Shop");
         if (!live) return;
         ASSERT_TRUE(std::holds_alternative<app::HttpResponse>(
             http_.send({.url = standIn_.baseUrl() + "/account?ship=" + std::string(kProduct)})));

@@ -11,20 +11,10 @@
 
 #include "app/prompts/visitor_text.h"
 #include "app/workspace/unicode_text.h"
+#include "support/text_lines.h"
 
 namespace lumra::test {
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (true) {
-        const auto end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) return lines;
-        at = end + 1;
-    }
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
