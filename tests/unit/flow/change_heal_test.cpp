@@ -139,7 +139,7 @@ using HealProd = HealTestBase;
 
 TEST_F(HealProd, TheGateRepairsShareTheRepairsCap) {
     builtProduct(true);
-    // The change costs 2.5 of the 3; the review finds a critical issue and its
+    // The change costs 2.5 of the 3; the review has a critical finding and its
     // repair gets what is left, spends it, and the repair ends as failed.
     programs_.reviewAnswer = kCriticalReview;
     programs_.passes = {passWith(resultJson("Düzeldi.", 2.5)), passWith(resultJson("Denendi.", 0.6))};
