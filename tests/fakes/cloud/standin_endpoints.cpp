@@ -80,6 +80,15 @@ StandInOutcome checkupRepair(const RecordedRequest& request) {
     return healthyCheckup();
 }
 
+// A repair's result; tests read what came through the recorded requests.
+StandInOutcome selfHealNotify(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    const auto body = jsonObjectBody(request);
+    if (!stringMember(body, "flow") || !body.contains("ok") || !body["ok"].is_boolean())
+        return badRequest("flow and ok required");
+    return StandInOutcome::json(200, {{"ok", true}});
+}
+
 StandInOutcome accountBalance(const RecordedRequest& request) {
     if (!signedIn(request)) return unauthorised();
     return StandInOutcome::json(200, {{"balanceMicros", 25'000'000}});
@@ -117,6 +126,7 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"POST", "/api/backend/delete", backendDelete},
         {"GET", "/api/backend/checkup", checkupRead},
         {"POST", "/api/backend/checkup", checkupRepair},
+        {"POST", "/api/self-heal/notify", selfHealNotify},
         {"POST", "/api/decisions", decisionCreate},
         {"GET", "/api/decisions/:id", decisionStatus},
         {"PATCH", "/api/decisions/:id", decisionSettle},

@@ -144,7 +144,7 @@ protected:
           flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
                                       programs_.processes(), [] { return std::string("tr"); }, [this] { return consent_; },
                                       [this](std::function<void()> work) { background_(std::move(work)); },
-                                      [] { return std::int64_t{1000}; }, heartbeats_,
+                                      [this] { return nowMs_; }, heartbeats_, handled_,
                                       clock_}) {}
 
     app::PipelineState state() const { return pipeline_.get(); }
@@ -156,6 +156,24 @@ protected:
         // What the build agent would have written: the checks read it.
         writeFile(fs::path(*state().projectDir) / "package.json",
                   R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
+    }
+
+    // A product recorded as `id` in `folder`, open on its finished screen with
+    // passing tests and a clean review.
+    void openFinishedProduct(const fs::path& folder, const std::string& id, const std::string& idea) {
+        app::ProjectRecord record;
+        record.id = id;
+        record.idea = idea;
+        record.projectDir = folder.string();
+        ASSERT_TRUE(projects_.add(record).ok());
+        pipeline_.update([&](app::PipelineState& state) {
+            state.status = app::PipelineStatus::Done;
+            state.projectDir = folder.string();
+            state.currentProjectId = id;
+            state.idea = idea;
+            state.testStatus = app::TestStatus::Pass;
+            state.reviewResult = app::ReviewResult{app::ReviewVerdict::Clean, "Temiz.", std::nullopt};
+        });
     }
 
     // Writes the snapshot of `build` and starts the pipeline from it, the way
@@ -184,6 +202,8 @@ protected:
     app::HttpClient http_;
     app::AgentRunner agent_;
     app::BackendHeartbeats heartbeats_;
+    app::HandledErrors handled_{database_};
+    std::int64_t nowMs_ = 1000;  // the flow's wall time
     app::PipelineFlow flow_;
 };
 
