@@ -388,6 +388,13 @@ describe("change requests", () => {
         texts.heal.whatReport.replace("{{text}}", report),
         texts.heal.body,
       ],
+      [
+        "building",
+        { kind: "heal", what: "flow", text: "Checkout" },
+        texts.heal.heading,
+        texts.heal.whatFlow.replace("{{area}}", "Checkout"),
+        texts.heal.body,
+      ],
       ["building", { kind: "heal", what: "generic" }, texts.heal.heading, texts.heal.whatGeneric, texts.heal.body],
       // A check failed within the change: that is what gets repaired now.
       ["healing", { kind: "heal", what: "report", text: report }, texts.heal.heading, texts.heal.whatGate, texts.heal.body],
