@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/backend/backend_context.h"
+#include "common/enum_names.h"
 #include "common/result.h"
 
 namespace lumra::app {
@@ -53,8 +56,10 @@ struct Revenue {
 struct BackendMetrics {
     long long users = 0;
     long long newUsers7d = 0;
+    // None unless the service sent an object in one of the three currencies
+    // (any case): an amount is never shown with a sign it was not meant for.
     std::optional<Revenue> revenue;
-    std::vector<TableCount> tables;
+    std::vector<TableCount> tables;  // entries without a text name are skipped
     // None when the service has none (null) or sent something that is not a
     // list; entries that are not objects with a text message are skipped.
     std::optional<std::vector<ErrorGroup>> errors;
@@ -71,3 +76,13 @@ Result<BackendMetrics> fetchBackendMetrics(const BackendContext& context, std::s
 Result<std::vector<ErrorGroup>> fetchBackendErrors(const BackendContext& context, std::string_view clientId);
 
 }  // namespace lumra::app
+
+namespace lumra {
+
+template <>
+struct EnumNames<app::Currency> {
+    static constexpr std::array<std::pair<app::Currency, std::string_view>, 3> table{{
+        {app::Currency::Usd, "usd"}, {app::Currency::Eur, "eur"}, {app::Currency::Try, "try"}}};
+};
+
+}  // namespace lumra

@@ -42,6 +42,25 @@ std::string lowerCased(std::string_view text) {
     return utf8Of(points);
 }
 
+std::string foldedForMatching(std::string_view text) {
+    std::u32string points;
+    for (const char32_t point : codePoints(decomposed(lowerCased(text)))) {
+        if (point >= U'\u0300' && point <= U'\u036F') continue;
+        points.push_back(point == U'ı' ? U'i' : point);
+    }
+    return utf8Of(points);
+}
+
+std::string firstUpperCased(std::string_view text, std::string_view language) {
+    std::u32string points = codePoints(text);
+    if (points.empty()) return {};
+    char32_t& first = points.front();
+    first = first == U'i' && language == "tr"
+                ? U'İ'
+                : static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(first)));
+    return utf8Of(points);
+}
+
 namespace {
 
 std::string utf8procMapped(std::string_view text, utf8proc_option_t options) {

@@ -16,6 +16,13 @@ std::string utf8Of(std::u32string_view points);
 
 // Every character lower-cased ("Ç" → "ç", "İ" → "i").
 std::string lowerCased(std::string_view text);
+// Lower case without accents (NFD with the combining marks dropped), and
+// the dotless "ı" as "i", so that Turkish typed with or without its letters
+// ("değiştir", "degistir", "DEĞİŞTİR") compares the same.
+std::string foldedForMatching(std::string_view text);
+// `text` with its first character upper-cased by the rules of `language`:
+// in Turkish ("tr") "i" becomes "İ"; elsewhere "I".
+std::string firstUpperCased(std::string_view text, std::string_view language);
 // Canonical decomposition (NFD): "ç" becomes "c" and a combining cedilla,
 // while compatibility forms ("ﬁ", "²") stay as they are.
 std::string decomposed(std::string_view text);

@@ -62,6 +62,84 @@ TEST_F(CloudSignalsTest, ListsTheErrorGroupsOrNamesTheRefusal) {
     EXPECT_TRUE(app::fetchBackendErrors(context(), "p-1").value().empty());
 }
 
+TEST_F(CloudSignalsTest, ReadsEveryMemberOfTheMetrics) {
+    standIn.answer("GET", kMetricsPath, StandInOutcome::json(200, nlohmann::json::parse(R"({
+        "users": 12, "newUsers7d": 3,
+        "revenue": {"currency": "EUR", "mrr": 49.5, "activeSubscribers": 4, "churnRate": 0.025},
+        "tables": [{"name": "profiles", "count": 12}, {"name": "orders", "count": "9"}, {"count": 1}, "stray"],
+        "errors": [
+            {"flow": "checkout", "message": "timeout", "count": 5, "lastAt": "2026-12-18T07:01:02.123Z"},
+            {"message": "boom", "count": "3", "lastAt": "last tuesday"},
+            {"flow": 7, "message": "flow of the wrong kind", "count": 4, "lastAt": "2026-12-18T10:01:02+03:00"},
+            {"flow": "login", "count": 2},
+            "stray"]})")));
+    const auto metrics = app::fetchBackendMetrics(context(), "p 1");
+    ASSERT_TRUE(metrics.ok()) << metrics.error();
+    EXPECT_EQ(metrics.value(),
+              (app::BackendMetrics{
+                  .users = 12,
+                  .newUsers7d = 3,
+                  .revenue = app::Revenue{app::Currency::Eur, 49.5, 4, 0.025},
+                  .tables = {{"profiles", 12}, {"orders", 0}},
+                  .errors = std::vector<app::ErrorGroup>{{"checkout", "timeout", 5, 1797577262123},
+                                                         {"", "boom", 0, std::nullopt},
+                                                         {"", "flow of the wrong kind", 4, 1797577262000}},
+              }));
+    EXPECT_EQ(requestsTo(kMetricsPath).front().queryValue("clientId"), "p 1");
+    EXPECT_EQ(requestsTo(kMetricsPath).front().header("x-api-key"), "tok-1");
+}
+
+TEST_F(CloudSignalsTest, MetricsOfTheWrongShapeKeepTheirDefaults) {
+    struct Case {
+        const char* body;
+        app::BackendMetrics expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"users": "12", "newUsers7d": -4, "tables": "many", "errors": {"flow": "x"}})", {}},
+        {R"({"users": 1e300, "revenue": {"currency": "gbp", "mrr": 10}, "errors": null})", {}},
+        {R"({"revenue": "lots", "errors": []})", {.errors = std::vector<app::ErrorGroup>{}}},
+        {R"({"revenue": {"currency": "try", "mrr": "10", "activeSubscribers": 2.9}})",
+         {.revenue = app::Revenue{app::Currency::Try, 0, 2, 0}}},
+    };
+    for (const auto& each : cases) {
+        standIn.answer("GET", kMetricsPath, StandInOutcome{200, each.body});
+        const auto metrics = app::fetchBackendMetrics(context(), "p-1");
+        ASSERT_TRUE(metrics.ok()) << each.body << ": " << metrics.error();
+        EXPECT_EQ(metrics.value(), each.expected) << each.body;
+    }
+
+    auto many = nlohmann::json::array();
+    for (int i = 0; i < 10'000; ++i) many.push_back({{"flow", "f" + std::to_string(i)}, {"message", "m"}, {"count", i}});
+    standIn.answer("GET", kMetricsPath, StandInOutcome::json(200, {{"errors", many}}));
+    const auto groups = app::fetchBackendMetrics(context(), "p-1").value().errors;
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->size(), 10'000u);
+    EXPECT_EQ(groups->back(), (app::ErrorGroup{"f9999", "m", 9999}));
+}
+
+TEST_F(CloudSignalsTest, MetricsFailuresNameTheRefusalAndItsStatus) {
+    struct Case {
+        StandInOutcome answer;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {StandInOutcome::json(500, nlohmann::json::object()), "Metrikler alınamadı (500)"},
+        {StandInOutcome::json(503, {{"error", "backend paused"}}), "backend paused (503)"},
+        {StandInOutcome::json(404, {{"error", ""}}), "Metrikler alınamadı (404)"},
+        {StandInOutcome::text(200, "<html>"), "Metrikler alınamadı (200)"},
+        {StandInOutcome::json(200, nlohmann::json::array()), "Metrikler alınamadı (200)"},
+    };
+    for (const auto& each : cases) {
+        standIn.answer("GET", kMetricsPath, each.answer);
+        const auto metrics = app::fetchBackendMetrics(context(), "p-1");
+        ASSERT_FALSE(metrics.ok()) << each.answer.body;
+        EXPECT_EQ(metrics.error(), each.error);
+    }
+    const auto sent = requestsTo(kMetricsPath).size();
+    EXPECT_EQ(app::fetchBackendMetrics(signedOut(), "p-1").error(), "lumra-auth-required");
+    EXPECT_EQ(requestsTo(kMetricsPath).size(), sent);
+}
+
 TEST_F(CloudSignalsTest, FetchesUsablePhoneNotesAndCountsFailuresAsNone) {
     standIn.answer("GET", kMessagesPath,
                    StandInOutcome::json(200, {{"messages",

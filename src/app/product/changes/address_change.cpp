@@ -9,18 +9,6 @@ namespace lumra::app {
 
 namespace {
 
-// Lower case without accents, and the dotless "ı" as "i", so that Turkish
-// typed with or without its letters ("değiştir", "degistir", "DEĞİŞTİR")
-// reads the same to the patterns below.
-std::string foldedForMatching(std::string_view text) {
-    std::u32string points;
-    for (const char32_t point : codePoints(decomposed(lowerCased(text)))) {
-        if (point >= U'\u0300' && point <= U'\u036F') continue;
-        points.push_back(point == U'ı' ? U'i' : point);
-    }
-    return utf8Of(points);
-}
-
 bool hasChangeVerb(std::string_view text) {
     static const JsRegex turkish = fixedPattern(R"((degis|kisalt|sadeles|basitles|yenile|farkli\s*yap|guncelle|ayarla|olsun|yap))");
     static const JsRegex english = fixedPattern(R"((change|shorten|simplif|rename|update|customi[sz]e|switch))");
