@@ -3,10 +3,12 @@
 // numbers, records, problem flows and the offer of a larger repair in both
 // languages; "Not now" keeps the offer away after a restart; a slow load
 // shows that it loads, and a failed one says so without losing the health
-// line; hundreds of flows list the largest and count the rest.
+// line; hundreds of flows list the largest and count the rest. Each answer
+// of the stand-in holds until the next is chosen, so the automatic repair
+// check reading the same metrics meanwhile changes nothing.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
@@ -78,10 +80,17 @@ describe("the product health panel", () => {
     );
   const listed = (id) => page().$$eval(`[data-testid=${id}] li`, (items) => items.map((item) => item.textContent));
   const bars = () =>
-    page().$$eval("[data-testid=status-problems] .status-panel__bar-fill", (fills) => fills.map((fill) => fill.style.width));
+    page().$$eval("[data-testid=status-problems] .status-panel__bar-fill", (fills) =>
+      fills.map((fill) => fill.style.width),
+    );
 
   async function launch(home) {
-    app = await LumraApp.launch({ env: { LUMRA_CLOUD_BASE_URL: cloud.baseUrl }, home, keepHome: true, prepare: home ? undefined : prepareHome });
+    app = await LumraApp.launch({
+      env: { LUMRA_CLOUD_BASE_URL: cloud.baseUrl },
+      home,
+      keepHome: true,
+      prepare: home ? undefined : prepareHome,
+    });
     await waitFor(
       async () => (await app.invoke("store.snapshot", { name: "session" })).mode === "lumra" || undefined,
       "the signed-in session",
@@ -100,13 +109,13 @@ describe("the product health panel", () => {
   after(async () => {
     const home = app?.home;
     await app?.dispose();
-    if (home) (await import("node:fs")).rmSync(home, { recursive: true, force: true });
+    if (home) rmSync(home, { recursive: true, force: true });
     await cloud?.stop();
   });
 
   test("shows the live numbers, records, problem flows and the repair on offer in both languages", async () => {
     await waitForText("status-users", "1.280");
-    assert.equal(await textOf("status-panel-title"), texts.tr.title);
+    assert.equal(await textOf("status-title"), texts.tr.title);
     assert.equal(await textOf("status-health"), texts.tr.health.up);
     assert.equal(await textOf("status-new7d"), "42");
     assert.equal(await textOf("status-mrr"), "€12,345.5");
@@ -119,12 +128,15 @@ describe("the product health panel", () => {
       `${texts.tr.flowGeneral} · 1× · ${ago("tr", -3, "day")}`,
     ]);
     assert.deepEqual(await bars(), ["100%", "63%", "13%"]);
-    assert.equal(await textOf("status-offer"), `${fill(texts.tr.heal.askBody, { flow: "Ödeme", cost: "$0.80" })}${texts.tr.heal.fix}${texts.tr.heal.skip}`);
-    for (const id of ["status-error", "status-loading", "status-no-errors", "status-problems-more", "status-last-repair"])
-      assert.equal(await shown(id), false, id);
+    assert.equal(
+      await textOf("status-offer"),
+      fill(texts.tr.heal.askBody, { flow: "Ödeme", cost: "$0.80" }) + texts.tr.heal.fix + texts.tr.heal.skip,
+    );
+    const absent = ["status-error", "status-loading", "status-no-errors", "status-problems-more", "status-last-repair"];
+    for (const id of absent) assert.equal(await shown(id), false, id);
 
     await app.invoke("preferences.setLocale", { locale: "en" });
-    await waitForText("status-panel-title", texts.en.title);
+    await waitForText("status-title", texts.en.title);
     await waitForText("status-users", "1,280");
     assert.deepEqual(await listed("status-records"), ["User profiles12", "Saved listings4"]);
     assert.equal((await listed("status-problems"))[0], `Checkout · 8× · ${ago("en", -2, "hour")}`);
@@ -143,7 +155,7 @@ describe("the product health panel", () => {
   });
 
   test("a slow load shows that it loads; a failed one says so and keeps the health line", async () => {
-    cloud.answerFirst("GET", "/api/backend/metrics", [{ status: 500, body: { error: "boom" }, delayMs: 1500 }]);
+    cloud.answer("GET", "/api/backend/metrics", 500, { error: "boom" }, 1500);
     await cloud.requests();
     await page().click("[data-testid=status-refresh]");
     await waitForText("status-loading", texts.en.loading);
@@ -156,7 +168,7 @@ describe("the product health panel", () => {
 
     // An error log that is no list, numbers of the wrong kind: the numbers
     // that can be read, and no problem flows.
-    cloud.answerFirst("GET", "/api/backend/metrics", [{ status: 200, body: { users: "many", newUsers7d: 3, errors: "lots" } }]);
+    cloud.answer("GET", "/api/backend/metrics", 200, { users: "many", newUsers7d: 3, errors: "lots" });
     await cloud.requests();
     await page().click("[data-testid=status-refresh]");
     await waitForText("status-new7d", "3");
@@ -171,7 +183,7 @@ describe("the product health panel", () => {
       message: "m",
       count: index < 280 ? 1 : 2,
     }));
-    cloud.answerFirst("GET", "/api/backend/metrics", [{ status: 200, body: { errors } }]);
+    cloud.answer("GET", "/api/backend/metrics", 200, { errors });
     await cloud.requests();
     await page().click("[data-testid=status-refresh]");
     await waitForText("status-problems-more", fill(texts.en.more, { count: "280" }));
@@ -180,13 +192,15 @@ describe("the product health panel", () => {
     assert.equal(lines[0], "Flow 280 · 2×");
     assert.equal(await shown("status-offer"), false);
 
-    cloud.answerFirst("GET", "/api/backend/metrics", [{ status: 200, body: { errors: [] } }]);
+    cloud.answer("GET", "/api/backend/metrics", 200, { errors: [] });
     await cloud.requests();
     await page().click("[data-testid=status-refresh]");
     await waitForText("status-no-errors", texts.en.noErrors);
   });
 
   test("Not now hides the offer, and it stays away after a restart", async () => {
+    cloud.answer("GET", "/api/backend/metrics", 200, metrics);
+    await cloud.requests();
     await page().click("[data-testid=status-refresh]");
     await page().waitForSelector("[data-testid=status-offer]", { timeout: 15000 });
     await page().click("[data-testid=status-skip]");

@@ -38,10 +38,10 @@ MetricsContent metricsContent(const BackendMetrics& metrics, std::string_view la
     return content;
 }
 
-std::optional<LiveState> liveState(const std::optional<BackendHealth>& health) {
+std::optional<HealthLine> healthLine(const std::optional<BackendHealth>& health) {
     if (!health || !health->deployed) return std::nullopt;
-    if (health->health == LiveHealth::Healthy) return LiveState::Up;
-    if (health->health == LiveHealth::Down) return LiveState::Down;
+    if (health->health == LiveHealth::Healthy) return HealthLine::Up;
+    if (health->health == LiveHealth::Down) return HealthLine::Down;
     return std::nullopt;
 }
 

@@ -24,7 +24,7 @@ namespace lumra::app {
 // of groups, and the rest are only counted.
 inline constexpr std::size_t kPanelProblemLines = 20;
 
-enum class LiveState { Up, Down };
+enum class HealthLine { Up, Down };
 
 // The last repair of a live flow: the flow's friendly label (empty when the
 // errors named no flow) and how it ended.
@@ -93,7 +93,7 @@ MetricsContent metricsContent(const BackendMetrics& metrics, std::string_view la
 
 // The health line: only for a published product whose live site is known
 // to answer or not.
-std::optional<LiveState> liveState(const std::optional<BackendHealth>& health);
+std::optional<HealthLine> healthLine(const std::optional<BackendHealth>& health);
 
 RepairLine repairLine(const SelfHealResult& result, std::string_view language);
 
@@ -109,9 +109,9 @@ Json toJson(const RepairOffer& offer);
 namespace lumra {
 
 template <>
-struct EnumNames<app::LiveState> {
-    static constexpr std::array<std::pair<app::LiveState, std::string_view>, 2> table{{
-        {app::LiveState::Up, "up"}, {app::LiveState::Down, "down"}}};
+struct EnumNames<app::HealthLine> {
+    static constexpr std::array<std::pair<app::HealthLine, std::string_view>, 2> table{{
+        {app::HealthLine::Up, "up"}, {app::HealthLine::Down, "down"}}};
 };
 
 }  // namespace lumra

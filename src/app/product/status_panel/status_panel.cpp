@@ -107,7 +107,7 @@ struct StatusPanel::Shared : std::enable_shared_from_this<Shared> {
     void answer(const Load& load) {
         auto health = std::async(std::launch::async, [this, &load] { return ports.health(load.product); });
         auto metrics = ports.metrics(load.product);
-        const auto live = liveState(health.get());
+        const auto live = healthLine(health.get());
         const std::string language = ports.language();
         std::optional<RepairPlan> planned;
         std::optional<MetricsContent> content;

@@ -28,7 +28,7 @@ struct StatusPanelState {
     bool shown = false;
     bool loading = false;
     bool failed = false;  // the metrics could not be loaded
-    std::optional<LiveState> health;
+    std::optional<HealthLine> health;
     std::optional<RepairLine> lastRepair;
     std::optional<RepairOffer> offer;
     std::optional<MetricsContent> content;  // from the last metrics that loaded

@@ -88,7 +88,7 @@ export function StatusPanel({ active }: { active: boolean }) {
   return (
     <section class="status-panel" aria-labelledby="status-panel-title" data-testid="status-panel">
       <div class="status-panel__head">
-        <h3 class="status-panel__title" id="status-panel-title">
+        <h3 class="status-panel__title" id="status-panel-title" data-testid="status-title">
           {t("observe.title")}
         </h3>
         <button
