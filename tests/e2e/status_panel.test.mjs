@@ -8,12 +8,12 @@
 // check reading the same metrics meanwhile changes nothing.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
-import { dataFolder, seedState } from "./lib/state_db.mjs";
+import { seedPublishedProduct } from "./lib/state_db.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = (locale) =>
@@ -44,24 +44,7 @@ const metrics = {
 };
 
 function prepareHome(home) {
-  const product = path.join(home, "LumraProjects", "kafe");
-  mkdirSync(product, { recursive: true });
-  seedState(home, {
-    "lumra.aup": { acceptedVersion: "2026-06-04" },
-    "lumra.projects": {
-      projects: [
-        {
-          id: "kafe",
-          idea: "Kafe menü sitesi",
-          projectDir: product,
-          createdAt: Date.UTC(2026, 10, 2),
-          deployUrl: "https://kafe.localhost/",
-          hasBackend: true,
-        },
-      ],
-    },
-  });
-  writeFileSync(path.join(dataFolder(home), "lumra.token"), "tok-e2e\n", { mode: 0o600 });
+  seedPublishedProduct(home, { hasBackend: true });
   return {};
 }
 
