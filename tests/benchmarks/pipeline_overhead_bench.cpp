@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
     app::HttpClient http;
     app::AgentRunner agent(instantPrograms(pass), [] { return app::EnvironmentAdditions{}; });
     app::BackendHeartbeats heartbeats;
+    app::HandledErrors handled(database);
     app::PipelineFlow flow(app::PipelineServices{pipeline, projects, session, cloud, http, database, agent,
                                                  instantPrograms(pass), [] { return std::string("tr"); },
                                                  [] { return false; }, [](std::function<void()> work) { work(); },
-                                                 [] { return wallClockMillis(); }, heartbeats});
+                                                 [] { return wallClockMillis(); }, heartbeats, handled});
 
     std::vector<double> millis;
     for (int cycle = 0; cycle < cycles; ++cycle) {

@@ -1,6 +1,7 @@
 // The cloud stand-in's controls as the end-to-end tests drive them: scripted
 // answers before a real provisioning, SQL in a product's backend, phone
-// notes, dropping a backend and the model API relay.
+// notes, dropping a backend, the live metrics and health with their scripted
+// answers, and the model API relay.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
@@ -58,6 +59,39 @@ describe("cloud stand-in", () => {
     const id = await cloud.queueNote("product-2", "command", "make it blue\nand round");
     const answer = await (await fetch(`${cloud.baseUrl}/api/messages?clientId=product-2`, { headers })).json();
     assert.deepEqual(answer.messages, [{ id, kind: "command", text: "make it blue\nand round" }]);
+  });
+
+  test("metrics and health answer as scripted, then from the product's real backend", async () => {
+    const get = (path) => fetch(`${cloud.baseUrl}${path}?clientId=product-3`, { headers });
+    const provision = { clientId: "product-3", auth: { anonymous: false }, productName: "" };
+    assert.equal((await post("/api/backend/provision", provision)).status, 200);
+    const sql =
+      "create table public.app_error_logs (id uuid primary key default gen_random_uuid(), flow text, " +
+      "message text not null, detail text, path text, created_at timestamptz not null default now());\n" +
+      "insert into public.app_error_logs (flow, message) select 'checkout', 'card declined' from generate_series(1, 5);";
+    assert.equal((await post("/api/backend/migrate", { clientId: "product-3", sql })).status, 200);
+    await cloud.reportRevenue("product-3", { currency: "usd", mrr: 120, activeSubscribers: 6, churnRate: 0.05 });
+    await assert.rejects(cloud.reportRevenue("no-backend", null), /revenue/);
+
+    cloud.scriptMetrics([{ text: "{not json" }, { status: 500, body: { error: "boom" } }, { body: { errors: "none" } }]);
+    cloud.scriptHealth([{ body: { deployed: true, health: "down" } }, { status: 502 }]);
+    assert.equal(await (await get("/api/backend/metrics")).text(), "{not json");
+    const refused = await get("/api/backend/metrics");
+    assert.equal(refused.status, 500);
+    assert.deepEqual(await refused.json(), { error: "boom" });
+    assert.deepEqual(await (await get("/api/backend/metrics")).json(), { errors: "none" });
+    assert.deepEqual(await (await get("/api/backend/health")).json(), { deployed: true, health: "down" });
+    assert.equal((await get("/api/backend/health")).status, 502);
+
+    const real = await (await get("/api/backend/metrics")).json();
+    assert.equal(real.users, 0);
+    assert.deepEqual(real.revenue, { currency: "usd", mrr: 120, activeSubscribers: 6, churnRate: 0.05 });
+    assert.deepEqual(real.tables, [{ name: "app_error_logs", count: 5 }]);
+    assert.equal(real.errors.length, 1);
+    const { lastAt, ...group } = real.errors[0];
+    assert.deepEqual(group, { flow: "checkout", message: "card declined", count: 5 });
+    assert.ok(Math.abs(Date.parse(lastAt) - Date.now()) < 60_000, lastAt);
+    assert.deepEqual(await (await get("/api/backend/health")).json(), { deployed: false, health: "unknown" });
   });
 
   test("model requests are relayed with their query and without the account token", async () => {

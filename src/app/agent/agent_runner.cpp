@@ -1,6 +1,8 @@
 #include "app/agent/agent_runner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -19,6 +21,10 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kProgram = "claude";
+// The whole tool set of a contained run, and what it refuses by name even
+// if a setting would bring it back.
+constexpr std::string_view kContainedTools = "Read,Glob,Grep,Write,Edit";
+constexpr std::string_view kContainedRefused = "Bash,BashOutput,KillShell,WebFetch,WebSearch,Task,NotebookEdit";
 // Standard-error lines a streamed run keeps for its error text.
 constexpr std::size_t kStderrWindow = 50;
 // Standard-output lines a streamed run without a result record reports.
@@ -103,6 +109,7 @@ std::string_view allowedTools(RunScope scope) {
     case RunScope::ReadOnly: return "Read,Glob,Grep,LS";
     case RunScope::Research: return "Read,Glob,Grep,LS,WebSearch,WebFetch";
     case RunScope::Edit: return "Read,Glob,Grep,LS,Write,Edit";
+    case RunScope::Contained: return kContainedTools;
     case RunScope::Full: break;
     }
     return "Read,Glob,Grep,LS,Write,Edit,Bash";
@@ -179,6 +186,18 @@ std::vector<std::string> agentArguments(const AgentRunOptions& options, OutputFo
     }
     args.emplace_back("--allowedTools");
     args.emplace_back(allowedTools(options.scope));
+    if (options.scope == RunScope::Contained) {
+        // --restricted confines the file tools to the working folder and
+        // ignores the user's and the folder's settings files.
+        args.insert(args.end(), {"--tools", std::string(kContainedTools), "--disallowedTools",
+                                 std::string(kContainedRefused), "--strict-mcp-config", "--restricted"});
+    }
+    if (options.maxBudgetUsd) {
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.2f", std::max(0.0, *options.maxBudgetUsd));
+        args.emplace_back("--max-budget-usd");
+        args.emplace_back(amount);
+    }
     return args;
 }
 

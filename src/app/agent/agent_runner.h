@@ -29,8 +29,11 @@ inline constexpr std::string_view kBestModel = "claude-fable-5";
 // did not build the product. No model counts as the standard one.
 std::string_view otherModel(std::string_view model);
 
-// Which tools the agent may use.
-enum class RunScope { ReadOnly, Research, Edit, Full };
+// Which tools the agent may use. `Contained` is for runs whose prompt carries
+// text the product's visitors wrote: reading and editing files inside the
+// working folder only, with no shell, no web access, no MCP servers and no
+// other folder.
+enum class RunScope { ReadOnly, Research, Edit, Contained, Full };
 
 // The value of --allowedTools for a scope.
 std::string_view allowedTools(RunScope scope);
@@ -48,6 +51,8 @@ struct AgentRunOptions {
     // the run then fails without a result. A run asked to stop before it
     // started does not start.
     std::stop_token stop;
+    // The most the run may spend, passed to the CLI's budget flag.
+    std::optional<double> maxBudgetUsd;
 };
 
 // Every kind of agent run the program makes, with its fixed options.
@@ -83,7 +88,9 @@ AgentRunOptions runOptionsFor(RunKind kind, std::string prompt, std::string cwd,
 bool isStreamedRun(RunKind kind);
 
 // The arguments of `claude` for a run: print mode, the output format, the
-// turn limit, --verbose for stream-json, the model unless none, the tools.
+// turn limit, --verbose for stream-json, the model unless none, the tools
+// (a contained run also names the only tools it has and refuses the rest),
+// the budget when one is set.
 std::vector<std::string> agentArguments(const AgentRunOptions& options, OutputFormat format);
 
 // What a streamed run reports for every output line.

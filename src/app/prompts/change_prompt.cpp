@@ -96,6 +96,8 @@ RunResult runChange(AgentRunner& runner, const ChangeRequest& change, const Prog
                     const std::function<void(int pid)>& onStarted) {
     auto options = runOptionsFor(RunKind::Change, changePrompt(change), change.folder, change.model);
     options.stop = change.stop;
+    options.scope = change.scope;
+    options.maxBudgetUsd = change.maxBudgetUsd;
     return runner.runStreamed(options, onProgress, onStarted);
 }
 

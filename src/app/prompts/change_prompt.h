@@ -25,6 +25,9 @@ struct ChangeRequest {
     std::vector<std::string> images;  // absolute paths of attached images
     bool admin = false;
     std::stop_token stop;  // the caller's Stop: ends the run at once
+    // Full tools, or Contained for a request built from visitors' text.
+    RunScope scope = RunScope::Full;
+    std::optional<double> maxBudgetUsd;  // the most the run may spend
 };
 
 // The last six non-empty lines of a changelog, oldest first.
@@ -35,7 +38,8 @@ std::vector<std::string> recentChangelogLines(std::string_view changelog);
 // and the recent changes as context.
 std::string changePrompt(const ChangeRequest& change);
 
-// Streams the agent with full tools in the product folder on the change.
+// Streams the agent in the product folder on the change, with the change's
+// tool scope and budget.
 RunResult runChange(AgentRunner& runner, const ChangeRequest& change, const ProgressHandler& onProgress,
                     const std::function<void(int pid)>& onStarted = {});
 

@@ -10,6 +10,7 @@
 #include "app/workspace/similar_project.h"
 #include "host/bridge/app_services.h"
 #include "host/startup/cloud_address.h"
+#include "host/startup/test_overrides.h"
 #include "host/bridge/host_commands.h"
 
 namespace lumra::host {
@@ -21,7 +22,6 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
       preferences(*database),
       usagePolicy(*database),
       projects(*database),
-      handledErrors(*database),
       cloud(std::move(cloudService)),
       session(*database),
       teardownQueue(*database),
@@ -31,11 +31,12 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                          [this](std::function<void()> work) { background.post(std::move(work)); }}),
       claudeSetup(account, std::move(installer), [processes] { return app::detectClaudeCode(processes); },
                   [] { return wallClockMillis(); }),
+      handledErrors(*database),
       flow(app::PipelineServices{pipeline, projects, session, cloud, http, *database, agent, processes,
                                  [this] { return preferences.get().locale; },
                                  [this] { return preferences.get().telemetryConsent; },
                                  [this](std::function<void()> work) { background.post(std::move(work)); },
-                                 [] { return wallClockMillis(); }, heartbeats}),
+                                 [] { return wallClockMillis(); }, heartbeats, handledErrors}),
       preview(app::PreviewServices{pipeline, std::move(processes), previewHost,
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },
@@ -84,7 +85,8 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
           .liveHost = [this] { return liveHost(*this); },
           .startPreview = [this] { background.post([this] { preview.startPreview(); }); },
           .openInBrowser = previewHost.openInBrowser,
-      }) {
+      }),
+      healLoop(healLoopPorts(*this), steadyClock(), healFirstCheckOverride().value_or(app::kHealFirstCheck)) {
     pipelineView.setPublishInputs({[this] { return preferences.get().locale; }, hostingDomain(), suggestedAddress});
     pipelineView.setCheckupSource(checkup.store());
     // A build the program was closed during is offered again.
@@ -96,6 +98,9 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
     phoneNotesFollowers.push_back(pipeline.subscribe([followNotes](const app::PipelineState&) { followNotes(); }));
     phoneNotesFollowers.push_back(session.subscribe([followNotes](const app::SessionState&) { followNotes(); }));
     assistantFollowers = followAssistantInputs(*this);
+    healFollower = pipeline.subscribe([this](const app::PipelineState& state) {
+        healLoop.pipelineChanged(state.currentProjectId, state.status == app::PipelineStatus::Done);
+    });
 }
 
 app::BackendContext AppServices::cloudContext() const {
@@ -118,6 +123,8 @@ void AppServices::startSession(const app::SessionCredentials& credentials) {
 
 void AppServices::stop() {
     background.stop();
+    healFollower.reset();
+    healLoop.stop();
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
     checkup.stop();

@@ -16,9 +16,10 @@
 #include "app/product/checkup/checkup_watch.h"
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
+#include "app/product/heal/heal_loop.h"
+#include "app/product/health/handled_errors.h"
 #include "app/product/assistant/help_assistant.h"
 #include "app/product/checkup/checkup_result.h"
-#include "app/product/health/handled_errors.h"
 #include "app/product/status_panel/status_panel.h"
 #include "app/pipeline/flow/hosting_watch.h"
 #include "app/pipeline/flow/pipeline_flow.h"
@@ -59,8 +60,6 @@ struct AppServices {
     app::UsagePolicyStore usagePolicy;
     app::ProjectRegistry projects;
     app::ProjectListView projectList{projects};  // what the view receives of the registry
-    // The live errors of each product that were repaired or declined.
-    app::HandledErrors handledErrors;
     app::CloudService cloud;
     app::HttpClient http;
     app::SessionStore session;
@@ -90,6 +89,8 @@ struct AppServices {
     std::function<Result<std::string>(const std::string& address, std::stop_token cancel)> capturePage;
     // The backends' heartbeats, one set of pending ones for the program.
     app::BackendHeartbeats heartbeats;
+    // The live errors already repaired or declined, per product.
+    app::HandledErrors handledErrors;
     // The build pipeline's actions; built from everything above.
     app::PipelineFlow flow;
     // The product's local preview.
@@ -111,6 +112,10 @@ struct AppServices {
     // The notes sent from the browser's edit panel, and opening the product
     // there.
     app::WebEditNotes webEdit;
+    // Repairs the open product's recurring live errors on its own while the
+    // window lives; started once the window is shown.
+    app::HealLoop healLoop;
+    app::Subscription healFollower;
 
     // The interface language at start-up from the record and the system's
     // language; a detected language wins over the one the preferences hold.
@@ -146,6 +151,11 @@ app::AssistantPorts assistantPorts(AppServices& app);
 // Keeps the assistant's Help button and suggestions current with the
 // pipeline, the registry and the sign-in.
 std::vector<app::Subscription> followAssistantInputs(AppServices& app);
+
+// What the automatic repair of live errors reaches: the sign-in, the open
+// product, its metrics and handled errors, and the pipeline's repair, run on
+// the app's workers.
+app::HealLoopPorts healLoopPorts(AppServices& app);
 
 // Starts a change request on the app's workers and answers its outcome once
 // the preflight has decided (an error when it never does).

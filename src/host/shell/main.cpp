@@ -117,6 +117,7 @@ int run(int argc, char** argv) {
     appState->capturePage = offscreenPageCapturer(webBridge);
     window.setCloseGuard(buildCloseGuard(window, appState->flow, appState->preferences));
     window.show();
+    appState->healLoop.start();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&](const QStringList& arguments) {
         std::vector<std::string> args;

@@ -1,6 +1,8 @@
 #include "host/startup/test_overrides.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace lumra::host {
@@ -13,6 +15,18 @@ std::optional<std::vector<std::string>> pickedFilesOverride() {
         for (std::string line; std::getline(lines, line);)
             if (!line.empty()) paths.push_back(line);
         return paths;
+    }
+#endif
+    return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> healFirstCheckOverride() {
+#ifdef LUMRA_TEST_CLOUD_OVERRIDE
+    if (const char* overridden = std::getenv("LUMRA_TEST_HEAL_FIRST_CHECK_MS")) {
+        long long milliseconds = 0;
+        const char* end = overridden + std::strlen(overridden);
+        const auto [at, error] = std::from_chars(overridden, end, milliseconds);
+        if (error == std::errc() && at == end && milliseconds >= 0) return std::chrono::milliseconds(milliseconds);
     }
 #endif
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,5 +12,11 @@ namespace lumra::host {
 // from the environment when it is set, one path per line (an empty value is
 // a cancelled dialog); none otherwise, and always in a product build.
 std::optional<std::vector<std::string>> pickedFilesOverride();
+
+// When the automatic check for live errors first runs: in a build for the
+// test suites, LUMRA_TEST_HEAL_FIRST_CHECK_MS from the environment when it is
+// a whole number of milliseconds; none otherwise, and always in a product
+// build.
+std::optional<std::chrono::milliseconds> healFirstCheckOverride();
 
 }  // namespace lumra::host

@@ -1,8 +1,9 @@
 // The cloud service's loopback stand-in (tests/fakes/cloud) as a child
 // process: answers chosen per endpoint, the products' backends on real
-// PostgreSQL, phone notes, publishing (uploads, the published sites over
-// HTTPS, service keys, payments, edge functions, admin links), the checkup of
-// a published product, the model API relay, and the requests it received.
+// PostgreSQL (with their live metrics and health), phone notes, publishing
+// (uploads, the published sites over HTTPS, service keys, payments, edge
+// functions, admin links), the checkup of a published product, the model
+// API relay, and the requests it received.
 import { spawn } from "node:child_process";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -11,6 +12,11 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const program =
   process.env.LUMRA_CLOUD_STANDIN ?? path.resolve(here, "../../../build/debug/lumra_cloud_standin");
+
+// One scripted answer as the stand-in's answer-first command takes it.
+function scriptedAnswer({ status = 200, body, text, delayMs = 0 }) {
+  return { status, delayMs, ...(text !== undefined ? { text } : body !== undefined ? { body } : {}) };
+}
 
 export class CloudStandIn {
   // `modelApi`: the model API address ("http://127.0.0.1:<port>") that
@@ -62,6 +68,29 @@ export class CloudStandIn {
       "/api/backend/checkup",
       answers.map(({ result, status = 200, delayMs = 0 }) => ({ status, body: result, delayMs })),
     );
+  }
+
+  // The next metrics requests answer these in turn, each once; after them
+  // the product's real numbers answer. Each is { body } (any JSON value),
+  // { text } (a body sent as it is, e.g. malformed JSON) or { status } with
+  // an optional body for a refusal, and an optional delayMs.
+  scriptMetrics(answers) {
+    this.answerFirst("GET", "/api/backend/metrics", answers.map(scriptedAnswer));
+  }
+
+  // The next health requests answer these in turn, each once; after them a
+  // published product is up and any other unknown. Each is { body } (e.g.
+  // { deployed: true, health: "down" }), { text } or { status }, with an
+  // optional delayMs.
+  scriptHealth(answers) {
+    this.answerFirst("GET", "/api/backend/health", answers.map(scriptedAnswer));
+  }
+
+  // What the product's metrics report as revenue from now on ({ currency,
+  // mrr, activeSubscribers, churnRate }, or null for none); the product
+  // needs a backend.
+  async reportRevenue(clientId, revenue) {
+    await this.#command("revenue", { clientId, revenue });
   }
 
   async requests() {

@@ -208,6 +208,10 @@ std::string CloudStandIn::queueNote(const std::string& clientId, const std::stri
     return notes_->queue(clientId, kind, text);
 }
 
+Status CloudStandIn::reportRevenue(const std::string& clientId, nlohmann::json revenue) {
+    return backends_->reportRevenue(clientId, std::move(revenue));
+}
+
 Result<nlohmann::json> CloudStandIn::query(const std::string& clientId, const std::string& sql) {
     return backends_->rows(clientId, sql);
 }

@@ -128,6 +128,9 @@ public:
     Status dropBackend(const std::string& clientId);
     // Queues a note from the phone for the product; answers the note's id.
     std::string queueNote(const std::string& clientId, const std::string& kind, const std::string& text);
+    // The revenue the product's metrics report from now on (null: none, as
+    // at the start); fails for a product without a backend.
+    Status reportRevenue(const std::string& clientId, nlohmann::json revenue);
     // Runs `sql` in the product's backend; its last statement's rows, each
     // an object by column name.
     Result<nlohmann::json> query(const std::string& clientId, const std::string& sql);

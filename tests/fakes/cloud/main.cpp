@@ -9,9 +9,10 @@
 // then reads commands, one a line:
 //   answer <METHOD> <path> <status> <delay ms> [<JSON body>]
 //       the endpoint's next answers (until the next "answer" for it);
-//   answer-first <METHOD> <path> <JSON list of {"status", "body", "delayMs"}>
+//   answer-first <METHOD> <path> <JSON list of {"status", "body", "text", "delayMs"}>
 //       answers used once each before the endpoint's own ("body" is any JSON
-//       value, sent as JSON; without it the answer is empty);
+//       value, sent as JSON, "text" a body sent as it is, e.g. one that is no
+//       JSON; without either the answer is empty);
 //   requests
 //       prints every request received so far as one JSON array line;
 //   drop-backend {"clientId"}
@@ -20,6 +21,9 @@
 //       queues a note from the phone; prints {"id"};
 //   query {"clientId", "sql"}
 //       runs SQL in the product's backend; prints {"rows": [...]} or {"error"};
+//   revenue {"clientId", "revenue"}
+//       what the product's metrics report as revenue from now on (null:
+//       none); prints {"ok": true} or {"error"} (no backend);
 //   deploy-warnings {"clientId", "warnings": [...], "verify": [...], "verifyDelayMs"}
 //       what the product's next successful publish reports, and the answer
 //       (and its delay) of the verification after it; prints {"ok": true};
@@ -86,7 +90,8 @@ bool readAnswerFirst(std::istringstream& words, CloudStandIn& standIn) {
     std::vector<StandInOutcome> outcomes;
     for (const auto& each : answers) {
         if (!each.is_object() || !each.contains("status") || !each["status"].is_number_integer()) return false;
-        const std::string body = each.contains("body") ? each["body"].dump() : "";
+        const bool raw = each.contains("text") && each["text"].is_string();
+        const std::string body = raw ? each["text"].get<std::string>() : each.contains("body") ? each["body"].dump() : "";
         outcomes.push_back(outcomeOf(each["status"].get<int>(), body, each.value("delayMs", 0L)));
     }
     standIn.answerFirst(method, path, std::move(outcomes));
@@ -116,6 +121,13 @@ nlohmann::json backendCommand(const std::string& command, std::istringstream& wo
         const auto arguments = readArguments(words, {"clientId", "kind", "text"});
         if (arguments.is_null()) return {{"error", "queue-note needs {\"clientId\", \"kind\", \"text\"}"}};
         return {{"id", standIn.queueNote(arguments["clientId"], arguments["kind"], arguments["text"])}};
+    }
+    if (command == "revenue") {
+        const auto arguments = readArguments(words, {"clientId"});
+        if (arguments.is_null() || !arguments.contains("revenue"))
+            return {{"error", "revenue needs {\"clientId\", \"revenue\"}"}};
+        const auto reported = standIn.reportRevenue(arguments["clientId"], arguments["revenue"]);
+        return reported.ok() ? nlohmann::json{{"ok", true}} : nlohmann::json{{"error", reported.error()}};
     }
     const auto arguments = readArguments(words, {"clientId", "sql"});
     if (arguments.is_null()) return {{"error", "query needs {\"clientId\", \"sql\"}"}};
@@ -186,7 +198,8 @@ int main(int argc, char** argv) {
             if (!readAnswerFirst(words, standIn)) std::cerr << "cannot read: " << line << '\n';
         } else if (command == "requests") {
             std::cout << requestsJson(standIn.requests()).dump() << std::endl;
-        } else if (command == "drop-backend" || command == "queue-note" || command == "query") {
+        } else if (command == "drop-backend" || command == "queue-note" || command == "query" ||
+                   command == "revenue") {
             std::cout << backendCommand(command, words, standIn).dump() << std::endl;
         } else if (command == "deploy-warnings" || command == "secrets" || command == "payments" ||
                    command == "functions") {

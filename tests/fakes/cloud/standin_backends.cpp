@@ -23,6 +23,13 @@ StandInOutcome backendNotFound() { return StandInOutcome::json(404, {{"error", "
 
 StandInOutcome serviceError(const std::string& error) { return StandInOutcome::json(500, {{"error", error}}); }
 
+// A table name of the catalogue as an SQL identifier.
+std::string quotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
+}
+
 // The product id of a query (GET) or of a JSON body (POST), when present.
 std::optional<std::string> clientIdOf(const RecordedRequest& request) {
     if (request.method == "GET") return request.queryValue("clientId");
@@ -122,23 +129,60 @@ StandInOutcome StandInBackends::heartbeat(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
-// The product's own error log grouped like the service's dashboard: the most
-// frequent flow and message first.
+// The product's numbers from its own database: the users of its auth
+// schema, the records of each public table and its error log of the last
+// 7 days grouped like the service's dashboard, the most frequent flow and
+// message first. Revenue only when a test reported some.
 StandInOutcome StandInBackends::metrics(const RecordedRequest& request) {
     const auto clientId = clientIdOf(request);
     if (!clientId) return badRequest("clientId required");
     std::lock_guard lock(mutex_);
     const Backend* backend = backendOf(*clientId);
     if (!backend) return backendNotFound();
+    auto answer = nlohmann::json::object();
+    const auto users = cluster_->rows(backend->database, R"sql(
+SELECT count(*) AS users, count(*) FILTER (WHERE created_at > now() - interval '7 days') AS "newUsers7d"
+FROM auth.users)sql");
+    if (!users.ok()) return serviceError(users.error());
+    answer.update(users.value().at(0));
+    if (!backend->revenue.is_null()) answer["revenue"] = backend->revenue;
+
     const auto tables = cluster_->publicTables(backend->database);
     if (!tables.ok()) return serviceError(tables.error());
+    answer["tables"] = nlohmann::json::array();
+    for (const auto& table : tables.value()) {
+        const auto counted = cluster_->rows(backend->database, "SELECT count(*) AS count FROM public." + quotedName(table));
+        if (!counted.ok()) return serviceError(counted.error());
+        answer["tables"].push_back({{"name", table}, {"count", counted.value().at(0).at("count")}});
+    }
+
+    answer["errors"] = nlohmann::json::array();
     if (std::ranges::find(tables.value(), "app_error_logs") == tables.value().end())
-        return StandInOutcome::json(200, {{"errors", nlohmann::json::array()}});
-    auto errors = cluster_->rows(backend->database, R"sql(
+        return StandInOutcome::json(200, answer);
+    const auto dated = cluster_->rows(backend->database, R"sql(
+SELECT 1 FROM information_schema.columns
+WHERE table_schema = 'public' AND table_name = 'app_error_logs' AND column_name = 'created_at')sql");
+    if (!dated.ok()) return serviceError(dated.error());
+    // A log without dates counts every row as recent and names no last time.
+    auto errors = cluster_->rows(backend->database, dated.value().empty() ? R"sql(
 SELECT flow, message, count(*) AS count FROM public.app_error_logs
+GROUP BY flow, message ORDER BY count(*) DESC, flow, message)sql"
+                                                                          : R"sql(
+SELECT flow, message, count(*) AS count,
+       to_char(max(created_at) AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"') AS "lastAt"
+FROM public.app_error_logs WHERE created_at > now() - interval '7 days'
 GROUP BY flow, message ORDER BY count(*) DESC, flow, message)sql");
     if (!errors.ok()) return serviceError(errors.error());
-    return StandInOutcome::json(200, {{"errors", errors.value()}});
+    answer["errors"] = std::move(errors).value();
+    return StandInOutcome::json(200, answer);
+}
+
+Status StandInBackends::reportRevenue(const std::string& clientId, nlohmann::json revenue) {
+    std::lock_guard lock(mutex_);
+    const auto found = backends_.find(clientId);
+    if (found == backends_.end()) return fail("no backend for " + clientId);
+    found->second.revenue = std::move(revenue);
+    return success();
 }
 
 // Answers like the backend's REST layer: an empty list for a table the

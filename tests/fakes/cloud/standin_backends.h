@@ -35,6 +35,9 @@ public:
     // Drops the product's backend: its database is gone and the next
     // provisioning creates a new one.
     Status drop(const std::string& clientId);
+    // The revenue the product's metrics report from now on (null: none);
+    // fails for a product without a backend.
+    Status reportRevenue(const std::string& clientId, nlohmann::json revenue);
     // The rows of `sql` run in the product's backend (see PostgresCluster::rows).
     Result<nlohmann::json> rows(const std::string& clientId, const std::string& sql);
 
@@ -43,6 +46,7 @@ private:
         std::string id;
         std::string database;
         std::string anonKey;
+        nlohmann::json revenue;
     };
 
     StandInOutcome provision(const RecordedRequest& request, const std::string& baseUrl);

@@ -54,13 +54,6 @@ StandInOutcome decisionSettle(const RecordedRequest& request) {
     return StandInOutcome::json(200, {{"ok", true}});
 }
 
-// Until a test scripts otherwise, no product has a published version.
-StandInOutcome backendHealth(const RecordedRequest& request) {
-    if (!signedIn(request)) return unauthorised();
-    if (!request.queryValue("clientId")) return badRequest("clientId required");
-    return StandInOutcome::json(200, {{"deployed", false}, {"health", "unknown"}});
-}
-
 // Until a test scripts otherwise (answerFirst), every product is found
 // healthy, and a repair has nothing to do.
 StandInOutcome healthyCheckup() {
@@ -85,6 +78,15 @@ StandInOutcome checkupRepair(const RecordedRequest& request) {
     if (!signedIn(request)) return unauthorised();
     if (!stringMember(jsonObjectBody(request), "clientId")) return badRequest("clientId required");
     return healthyCheckup();
+}
+
+// A repair's result; tests read what came through the recorded requests.
+StandInOutcome selfHealNotify(const RecordedRequest& request) {
+    if (!signedIn(request)) return unauthorised();
+    const auto body = jsonObjectBody(request);
+    if (!stringMember(body, "flow") || !body.contains("ok") || !body["ok"].is_boolean())
+        return badRequest("flow and ok required");
+    return StandInOutcome::json(200, {{"ok", true}});
 }
 
 StandInOutcome accountBalance(const RecordedRequest& request) {
@@ -122,9 +124,9 @@ const std::vector<Endpoint>& standInEndpoints() {
         {"POST", "/api/telemetry/loop", telemetryLoop},
         {"GET", "/api/backend/delete", backendDeletePreview},
         {"POST", "/api/backend/delete", backendDelete},
-        {"GET", "/api/backend/health", backendHealth},
         {"GET", "/api/backend/checkup", checkupRead},
         {"POST", "/api/backend/checkup", checkupRepair},
+        {"POST", "/api/self-heal/notify", selfHealNotify},
         {"POST", "/api/decisions", decisionCreate},
         {"GET", "/api/decisions/:id", decisionStatus},
         {"PATCH", "/api/decisions/:id", decisionSettle},

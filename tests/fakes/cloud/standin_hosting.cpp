@@ -131,7 +131,8 @@ std::optional<StandInOutcome> StandInHosting::answer(const RecordedRequest& requ
     const auto handler = posts.find({method, path});
     const bool known = handler != posts.end() || (method == "POST" && path == "/api/deploy") ||
                        (method == "POST" && path == "/api/backend/admin-link") ||
-                       (method == "GET" && (path == "/api/deploy/check" || path == "/api/billing/hosting-status"));
+                       (method == "GET" && (path == "/api/deploy/check" || path == "/api/billing/hosting-status" ||
+                                            path == "/api/backend/health"));
     if (!known) return std::nullopt;
     if (!signedIn(request)) return unauthorised();
     if (handler != posts.end()) return (this->*handler->second)(request);
@@ -139,6 +140,7 @@ std::optional<StandInOutcome> StandInHosting::answer(const RecordedRequest& requ
     if (path == "/api/backend/admin-link") return adminLink(request, baseUrl);
     if (path == "/api/deploy/check") return checkSlug(request);
     if (!request.queryValue("clientId")) return badRequest("clientId required");
+    if (path == "/api/backend/health") return health(*request.queryValue("clientId"));
     return StandInOutcome::json(200, {{"status", "none"}, {"gift", false}, {"freeUntil", nullptr}, {"suspended", false}});
 }
 
@@ -172,6 +174,15 @@ StandInOutcome StandInHosting::publish(const RecordedRequest& request, std::uint
     return StandInOutcome::json(200, {{"url", "https://" + slug + "." + hostingDomain_ + ":" +
                                                   std::to_string(httpsPort) + "/"},
                                       {"warnings", product.last.warnings}});
+}
+
+// A published product answers as up; a test scripts it down or unknown.
+StandInOutcome StandInHosting::health(const std::string& clientId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = products_.find(clientId);
+    if (found == products_.end() || !found->second.slug)
+        return StandInOutcome::json(200, {{"deployed", false}, {"health", "unknown"}});
+    return StandInOutcome::json(200, {{"deployed", true}, {"health", "healthy"}});
 }
 
 StandInOutcome StandInHosting::verify(const RecordedRequest& request) {

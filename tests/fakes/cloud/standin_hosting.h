@@ -25,7 +25,8 @@ struct PublishReport {
 
 // The published products and what belongs to publishing: uploads
 // (/api/deploy and its verify and slug check), the one-time fee page
-// (/account?ship=<id>), the hosting status, the products' edge functions,
+// (/account?ship=<id>), the hosting status, the live health (up once
+// published), the products' edge functions,
 // service keys and payment settings, and the admin sign-in links with their
 // page (/admin-login). The sites themselves are served by site() on the
 // stand-in's HTTPS listener, one per slug under the hosting domain.
@@ -79,6 +80,7 @@ private:
     StandInOutcome publish(const RecordedRequest& request, std::uint16_t httpsPort);
     StandInOutcome verify(const RecordedRequest& request);
     StandInOutcome checkSlug(const RecordedRequest& request) const;
+    StandInOutcome health(const std::string& clientId) const;
     StandInOutcome deployFunctions(const RecordedRequest& request);
     StandInOutcome saveSecret(const RecordedRequest& request);
     StandInOutcome configurePayments(const RecordedRequest& request);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "stream_fixture.h"
@@ -113,6 +114,34 @@ TEST(AgentCommandLine, ArgumentsFollowTheFixedOrder) {
               (std::vector<std::string>{"-p", "--output-format", "stream-json", "--max-turns", "40", "--verbose",
                                         "--model", "claude-opus-5", "--allowedTools",
                                         "Read,Glob,Grep,LS,Write,Edit,Bash"}));
+}
+
+// A run on visitors' text may read and edit the folder it starts in and
+// nothing else: no tool that runs commands or reaches the web is granted, and
+// its spending is bounded by the CLI.
+TEST(AgentCommandLine, ContainedRunGrantsNoShellOrWebAndCarriesItsBudget) {
+    AgentRunOptions run{"p", "/x/LumraProjects/a", RunScope::Contained, 30, std::nullopt, false, {}};
+    run.maxBudgetUsd = 2.456;
+    const auto args = app::agentArguments(run, app::OutputFormat::StreamJson);
+    const auto after = [&](std::string_view flag) {
+        const auto at = std::find(args.begin(), args.end(), flag);
+        return at == args.end() || at + 1 == args.end() ? std::string("<missing>") : *(at + 1);
+    };
+    for (const char* flag : {"--allowedTools", "--tools"}) {
+        const std::string granted = after(flag);
+        EXPECT_EQ(granted, "Read,Glob,Grep,Write,Edit") << flag;
+        for (const char* tool : {"Bash", "Web", "Task", "Notebook", "mcp"})
+            EXPECT_EQ(granted.find(tool), std::string::npos) << flag << " grants " << tool;
+    }
+    const std::string refused = after("--disallowedTools");
+    for (const char* tool : {"Bash", "WebFetch", "WebSearch", "Task"})
+        EXPECT_NE(refused.find(tool), std::string::npos) << tool;
+    EXPECT_NE(std::find(args.begin(), args.end(), "--restricted"), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "--strict-mcp-config"), args.end());
+    EXPECT_EQ(std::find(args.begin(), args.end(), "--add-dir"), args.end());
+    EXPECT_EQ(after("--max-budget-usd"), "2.46");
+    run.maxBudgetUsd = -1;
+    EXPECT_EQ(app::agentArguments(run, app::OutputFormat::OneJson).back(), "0.00");
 }
 
 TEST(AgentCommandLine, RunKindsCarryTheirScopeTurnsAndModel) {

@@ -11,6 +11,7 @@
 #include "app/cloud/http_client.h"
 #include "app/cloud/url_encoding.h"
 #include "cloud_standin.h"
+#include "common/iso_instant.h"
 
 namespace lumra::test {
 namespace {
@@ -175,23 +176,59 @@ TEST_F(StandInBackendsTest, RefusesRequestsWithoutTokenOrWellFormedBodyAndUnknow
     EXPECT_EQ(api("POST", "/api/backend/heartbeat", R"({"clientId":"product-h"})").status, 200);
 }
 
-TEST_F(StandInBackendsTest, MetricsGroupTheBackendsErrorLogMostFrequentFirst) {
+TEST_F(StandInBackendsTest, MetricsCountTheBackendsUsersRecordsAndRecentErrors) {
     provision("product-e");
-    const auto before = api("GET", withClient("/api/backend/metrics", "product-e"));
-    EXPECT_EQ(before.status, 200);
-    EXPECT_EQ(json::parse(before.body), (json{{"errors", json::array()}}));
+    const auto metrics = [] { return json::parse(api("GET", withClient("/api/backend/metrics", "product-e")).body); };
+    EXPECT_EQ(metrics(), (json{{"users", 0}, {"newUsers7d", 0}, {"tables", json::array()}, {"errors", json::array()}}));
 
     ASSERT_EQ(migrate("product-e", R"sql(
 create table public.app_error_logs (id bigserial primary key, flow text, message text, created_at timestamptz default now());
-insert into public.app_error_logs (flow, message) values
-  ('checkout', 'card declined'), ('login', 'timeout'), ('checkout', 'card declined'),
-  ('login', 'timeout'), ('checkout', 'card declined'), ('checkout', 'no stock');
+create table public."Odd ""name""" (id int);
+insert into public."Odd ""name""" values (1), (2);
+insert into auth.users (email, created_at) values ('new@x.test', now()), ('old@x.test', now() - interval '30 days');
+insert into public.app_error_logs (flow, message, created_at) values
+  ('checkout', 'card declined', now() - interval '1 hour'), ('login', 'timeout', now() - interval '2 hours'),
+  ('checkout', 'card declined', now() - interval '3 hours'), ('login', 'timeout', now() - interval '2 hours'),
+  ('checkout', 'card declined', now() - interval '8 days'), ('checkout', 'card declined', now() - interval '1 day'),
+  (null, 'no stock', now() - interval '10 days');
 )sql").status, 200);
-    const auto after = api("GET", withClient("/api/backend/metrics", "product-e"));
-    EXPECT_EQ(json::parse(after.body)["errors"], json::parse(R"([
-        {"flow": "checkout", "message": "card declined", "count": 3},
-        {"flow": "login", "message": "timeout", "count": 2},
-        {"flow": "checkout", "message": "no stock", "count": 1}])"));
+    const auto answer = metrics();
+    EXPECT_EQ(answer["users"], 2);
+    EXPECT_EQ(answer["newUsers7d"], 1);
+    EXPECT_FALSE(answer.contains("revenue"));
+    EXPECT_EQ(answer["tables"],
+              json::parse(R"([{"name": "Odd \"name\"", "count": 2}, {"name": "app_error_logs", "count": 7}])"));
+    ASSERT_EQ(answer["errors"].size(), 2u) << answer["errors"];
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+    struct Expected {
+        const char* flow;
+        int count;
+        double hoursAgo;  // of the latest row
+    };
+    const Expected expected[] = {{"checkout", 3, 1}, {"login", 2, 2}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& group = answer["errors"][i];
+        EXPECT_EQ(group["flow"], expected[i].flow) << group;
+        EXPECT_EQ(group["count"], expected[i].count) << group;
+        const auto lastAt = parseIsoInstant(group.value("lastAt", ""));
+        ASSERT_TRUE(lastAt) << group;
+        EXPECT_NEAR(static_cast<double>(nowMs - *lastAt), expected[i].hoursAgo * 3'600'000, 60'000) << group;
+    }
+
+    const json revenue{{"currency", "try"}, {"mrr", 1250.5}, {"activeSubscribers", 7}, {"churnRate", 0.04}};
+    ASSERT_TRUE(standIn_->reportRevenue("product-e", revenue).ok());
+    EXPECT_EQ(metrics()["revenue"], revenue);
+    EXPECT_FALSE(standIn_->reportRevenue("no-such-product", revenue).ok());
+}
+
+TEST_F(StandInBackendsTest, ErrorsOfALogWithoutDatesAreAllCountedWithoutALastTime) {
+    provision("product-u");
+    ASSERT_EQ(migrate("product-u", "create table public.app_error_logs (flow text, message text);"
+                                   "insert into public.app_error_logs values ('save', 'boom'), ('save', 'boom');").status,
+              200);
+    EXPECT_EQ(json::parse(api("GET", withClient("/api/backend/metrics", "product-u")).body)["errors"],
+              json::parse(R"([{"flow": "save", "message": "boom", "count": 2}])"));
 }
 
 TEST_F(StandInBackendsTest, PhoneNotesAreListedPerProductUntilHandled) {

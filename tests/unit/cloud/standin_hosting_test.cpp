@@ -126,10 +126,16 @@ TEST_F(StandInHostingTest, RefusesUploadsAsTheServiceDoes) {
 }
 
 TEST_F(StandInHostingTest, PublishesAfterTheFeeAndServesTheSiteOverHttpsByItsHost) {
+    const auto health = [&] { return json::parse(send("GET", "/api/backend/health?clientId=shop-1").body); };
     EXPECT_EQ(json::parse(publish(uploadBody("shop-1", "my-shop", sampleSite())).body)["error"], "ship_required");
     payFee("shop-1");
+    EXPECT_EQ(health(), (json{{"deployed", false}, {"health", "unknown"}}));
     const auto first = publish(uploadBody("shop-1", "my-shop", sampleSite()));
     ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(health(), (json{{"deployed", true}, {"health", "healthy"}}));
+    standIn.answerFirst("GET", "/api/backend/health", {fakes::StandInOutcome::json(200, {{"deployed", true}, {"health", "down"}})});
+    EXPECT_EQ(health()["health"], "down");
+    EXPECT_EQ(health()["health"], "healthy");
     EXPECT_EQ(json::parse(first.body),
               (json{{"url", "https://my-shop.localhost:" + std::to_string(standIn.httpsPort()) + "/"},
                     {"warnings", json::array()}}));

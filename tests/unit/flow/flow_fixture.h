@@ -144,7 +144,7 @@ protected:
           flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
                                       programs_.processes(), [] { return std::string("tr"); }, [this] { return consent_; },
                                       [this](std::function<void()> work) { background_(std::move(work)); },
-                                      [] { return std::int64_t{1000}; }, heartbeats_,
+                                      [this] { return nowMs_; }, heartbeats_, handled_,
                                       clock_}) {}
 
     app::PipelineState state() const { return pipeline_.get(); }
@@ -184,6 +184,8 @@ protected:
     app::HttpClient http_;
     app::AgentRunner agent_;
     app::BackendHeartbeats heartbeats_;
+    app::HandledErrors handled_{database_};
+    std::int64_t nowMs_ = 1000;  // the flow's wall time
     app::PipelineFlow flow_;
 };
 

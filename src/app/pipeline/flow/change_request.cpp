@@ -178,6 +178,10 @@ void PipelineFlow::failChange(const PipelineRun& run, std::string error, std::op
     });
 }
 
+void PipelineFlow::failAtSpendingCap(const PipelineRun& run, const SpendingCap& spending) {
+    failChange(run, spendingCapReached(spending.limitUsd(), services_.language()));
+}
+
 void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& request,
                                     const IterateOptions& options) {
     const auto language = services_.language();
@@ -202,8 +206,12 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
     change.images = options.images;
     change.admin = state.isAdmin;
     change.stop = run.stop();
+    change.scope = options.scope;
+    SpendingCap* const spending = options.spending.get();
+    if (spending) change.maxBudgetUsd = spending->limitUsd() - spending->spentUsd();
 
     RunResult result = runChange(services_.agent, change, progressFor(run), pidKeeper(run));
+    if (spending) spending->spend(result.costUsd);
     double runCost = result.costUsd;
     std::string productModel(kStandardModel);
     if (!run.current()) return;
@@ -220,11 +228,13 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
         // A new migration may already be half applied by hand-written code;
         // a second agent on top of it would only make that worse.
         const bool addedMigration = !newMigrationFiles(listMigrationFiles(folder), applied).empty();
-        if (!addedMigration && result.costUsd < kStrongerRetryLimitUsd) {
+        if (!addedMigration && result.costUsd < kStrongerRetryLimitUsd && !(spending && spending->reached())) {
             logMessage(run, language == "en" ? "[model] retrying with a stronger model…"
                                              : "[model] daha güçlü bir modelle yeniden deneniyor…");
             change.model = std::string(kBestModel);
+            if (spending) change.maxBudgetUsd = spending->limitUsd() - spending->spentUsd();
             RunResult stronger = runChange(services_.agent, change, progressFor(run), pidKeeper(run));
+            if (spending) spending->spend(stronger.costUsd);
             runCost += stronger.costUsd;
             if (!run.current()) return;
             if (stronger.ok) {
@@ -233,6 +243,7 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
             }
         }
     }
+    if (spending && spending->reached()) return failAtSpendingCap(run, *spending);
     if (!result.ok) return failChange(run, result.error.empty() ? "Değişiklik uygulanamadı." : result.error);
 
     if (!applyChangeMigrations(run, record, hadBackend, applied)) return;
@@ -249,8 +260,9 @@ void PipelineFlow::runChangeRequest(const PipelineRun& run, const std::string& r
     const auto now = services_.pipeline.get();
     const bool admin = now.isAdmin || usesAdminTable(folder);
     const ReviewTraits traits{now.hasBackend, now.hasStorage, now.hasPayments, now.isMultiplayer, admin};
-    const auto checks = checkProduct(run, spec, traits, productModel);
+    const auto checks = checkProduct(run, spec, traits, productModel, spending);
     if (!checks) return;
+    if (spending && spending->reached()) return failAtSpendingCap(run, *spending);
     const RegressionSignal signal =
         regressionSignal(folder, language, [this, run](std::string_view message) { logMessage(run, message); });
     const auto review = mergeSecretFindings(checks->review, scanSecrets(folder), language);

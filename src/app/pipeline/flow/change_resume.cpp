@@ -47,15 +47,21 @@ void PipelineFlow::resumeIterate() {
     const auto state = services_.pipeline.get();
     const auto last = lastChangeOfOpenProduct(state);
     if (!last) return;
-    IterateOptions options;
+    // An interrupted repair of live errors goes on as it began: contained,
+    // within its own spending limit, and finished as a repair.
+    const bool repair = last->healKind == HealKind::Autoheal;
+    std::optional<RepairStart> started;
+    IterateOptions options = repair ? repairOptions(last->healFlow.value_or(""), started) : IterateOptions{};
     options.resumeOf = last->request;
     options.healFlow = last->healFlow;
     options.healKind = last->healKind;
     options.healSummary = state.selfHealSummary;
     options.images = last->images;
+    const auto spending = options.spending;
     iterate(resumeWrapper(last->request, services_.language()), std::move(options));
     if (last->healKind == HealKind::Report)
         services_.pipeline.update([](PipelineState& current) { current.selfHealFlow.reset(); });
+    if (repair && started) finishRepair(*started, last->healFlow.value_or(""), *spending);
 }
 
 void PipelineFlow::retryChange() {

@@ -88,7 +88,8 @@ void PipelineFlow::buildProduct(const PipelineRun& run) {
 
 std::optional<PipelineFlow::ProductChecks> PipelineFlow::checkProduct(const PipelineRun& run, const std::string& spec,
                                                                      const ReviewTraits& traits,
-                                                                     const std::string& productModel) {
+                                                                     const std::string& productModel,
+                                                                     SpendingCap* spending) {
     const auto folder = services_.pipeline.get().projectDir;
     if (!folder) return std::nullopt;
     GateRun gate{services_.agent, services_.processes, *folder, services_.language(), productModel,
@@ -99,6 +100,7 @@ std::optional<PipelineFlow::ProductChecks> PipelineFlow::checkProduct(const Pipe
     };
     gate.hooks.onProgress = progressFor(run);
     gate.hooks.onAgentStarted = pidKeeper(run);
+    gate.hooks.spending = spending;
 
     const auto tests = testAndRepair(gate);
     if (!tests || !run.current()) return std::nullopt;

@@ -12,6 +12,7 @@ namespace lumra::app {
 
 PipelineFlow::PipelineFlow(PipelineServices services)
     : services_(std::move(services)),
+      repairSpending_(services_.database),
       snapshot_(services_.database),
       decisions_(services_.cloud, services_.http, services_.session) {}
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -14,7 +15,10 @@
 #include "app/backend/backend_context.h"
 #include "app/backend/heartbeat.h"
 #include "app/product/changes/change_outcome.h"
+#include "app/agent/spending_cap.h"
+#include "app/product/health/handled_errors.h"
 #include "app/product/health/repair_plan.h"
+#include "app/product/heal/repair_spending.h"
 #include "app/pipeline/gates/review_prompt.h"
 #include "app/pipeline/gates/review_verdict.h"
 #include "app/pipeline/gates/smoke_test.h"
@@ -47,6 +51,8 @@ struct PipelineServices {
     BackgroundRunner background;  // where approval polling runs
     std::function<std::int64_t()> nowMs;  // wall time, milliseconds since the epoch
     BackendHeartbeats& heartbeats;
+    // The live errors already repaired or declined, per product.
+    HandledErrors& handledErrors;
     const Clock& clock = steadyClock();
 };
 
@@ -61,6 +67,13 @@ struct IterateOptions {
     std::optional<HealKind> healKind;
     std::optional<HealSummary> healSummary;
     std::vector<std::string> images;  // pictures inside the product folder
+    // The change run's tools: Contained when the request quotes text the
+    // product's visitors wrote.
+    RunScope scope = RunScope::Full;
+    // A limit the change's agent runs share (the change run, its retry with
+    // the stronger model, the repairs of its checks), when it has one: the
+    // change fails once they reach it.
+    std::shared_ptr<SpendingCap> spending;
 };
 
 // What a product that keeps data is told while no account is signed in:
@@ -129,9 +142,12 @@ public:
     // asked. Blocks until the publish ends; the verification of the live
     // product and its hosting status follow in the background. A publish
     // goes on when another product is opened, but then only its own
-    // product's record changes.
-    void publish(std::optional<std::string> slug, bool force);
+    // product's record changes. True when this publish ended done for the
+    // product it began with.
+    bool publish(std::optional<std::string> slug, bool force);
     void dismissShipGate();
+    // Whether the open product has a backend, by the pipeline or its record.
+    bool productHasBackend(const PipelineState& state) const;
     // Whether a change request is in its preflight (web notes ask too).
     bool changePreflightRunning() const { return preflight_.load(); }
     // The user's Stop: ends the running agent and checks, keeps the idea and
@@ -192,7 +208,8 @@ private:
         bool current(const PipelineState& state) const;
     };
     bool updatePublish(const PublishRun& publish, const std::function<void(PipelineState&)>& change);
-    void publishProduct(const PublishRun& run, const PipelineState& product, const std::optional<std::string>& slug);
+    // True when the product went live and the screen still showed it.
+    bool publishProduct(const PublishRun& run, const PipelineState& product, const std::optional<std::string>& slug);
     // Whether the product's server functions take payments themselves, kept
     // in its record when they do.
     void recordEdgePayments(const std::string& productId, const std::vector<std::string>& names);
@@ -210,13 +227,26 @@ private:
     // when the change ended in an error.
     bool applyChangeMigrations(const PipelineRun& run, const std::optional<ProjectRecord>& record, bool hadBackend,
                                const std::vector<std::string>& applied);
-    // Whether the open product has a backend, by the pipeline or its record.
-    bool productHasBackend(const PipelineState& state) const;
     // The missing-tool screens' retry of a change: the last request again,
     // unless it was an automatic repair.
     void retryChange();
     // A change that failed: the error screen, with the change resumable.
     void failChange(const PipelineRun& run, std::string error, std::optional<std::string> detail = std::nullopt);
+    // A change whose runs reached their shared spending limit: failed.
+    void failAtSpendingCap(const PipelineRun& run, const SpendingCap& spending);
+
+    // A repair of live errors: the options of its change run, and what it
+    // is judged by afterwards, captured when the run starts (its run id and
+    // product), never what the store holds later.
+    struct RepairStart {
+        std::uint64_t runId = 0;
+        std::string productId;
+    };
+    IterateOptions repairOptions(const std::string& flow, std::optional<RepairStart>& started);
+    // Judges the repair's own run; when it was fixed, puts an already live
+    // product live again; records the outcome, the spending and the proof,
+    // and tells the service.
+    void finishRepair(const RepairStart& start, const std::string& flow, const SpendingCap& spending);
 
     // The checks of a built or changed product: the tests with their repairs,
     // then the review with its repair. None when the run ended, or when a
@@ -226,8 +256,10 @@ private:
         ReviewReport review;
         double repairCostUsd = 0;
     };
+    // `spending`, when set, bounds the repairs of the checks.
     std::optional<ProductChecks> checkProduct(const PipelineRun& run, const std::string& spec,
-                                              const ReviewTraits& traits, const std::string& productModel);
+                                              const ReviewTraits& traits, const std::string& productModel,
+                                              SpendingCap* spending = nullptr);
 
     // confirmBuild's steps after the pipeline has moved to "building".
     void buildProduct(const PipelineRun& run);
@@ -245,6 +277,7 @@ private:
     void missingCheckTool(const PipelineRun& run);
 
     PipelineServices services_;
+    RepairSpending repairSpending_;
     ResumeSnapshot snapshot_;
     DecisionsClient decisions_;
 

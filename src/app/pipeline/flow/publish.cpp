@@ -42,15 +42,15 @@ bool PipelineFlow::updatePublish(const PublishRun& publish, const std::function<
     });
 }
 
-void PipelineFlow::publish(std::optional<std::string> slug, bool force) {
+bool PipelineFlow::publish(std::optional<std::string> slug, bool force) {
     const auto before = services_.pipeline.get();
-    if (!before.projectDir || blocksChanges(before)) return;
+    if (!before.projectDir || blocksChanges(before)) return false;
     if (!before.currentProjectId) {
         services_.pipeline.update([](PipelineState& state) {
             state.deployStatus = DeployStatus::Error;
             state.deployError = "no-project";
         });
-        return;
+        return false;
     }
     const std::string id = *before.currentProjectId;
     const auto gate = shipGateFor(before.reviewResult ? std::optional(before.reviewResult->verdict) : std::nullopt,
@@ -74,7 +74,7 @@ void PipelineFlow::publish(std::optional<std::string> slug, bool force) {
         run.seq = state.publishSeq = ++publishCount_;
         return true;
     });
-    if (!began) return;
+    if (!began) return false;
     if (gate) {
         diagnose("[lumra] ship-gate override — founder " + std::string(enumName(*gate)) +
                  " bulgusuna rağmen yayınladı (proje " + id + ")");
@@ -84,7 +84,7 @@ void PipelineFlow::publish(std::optional<std::string> slug, bool force) {
     }
 
     try {
-        publishProduct(run, before, slug);
+        return publishProduct(run, before, slug);
     } catch (const PublishFailure& failure) {
         updatePublish(run, [&](PipelineState& state) {
             state.deployStatus = DeployStatus::Error;
@@ -96,9 +96,10 @@ void PipelineFlow::publish(std::optional<std::string> slug, bool force) {
             state.deployError = error.what();
         });
     }
+    return false;
 }
 
-void PipelineFlow::publishProduct(const PublishRun& run, const PipelineState& product,
+bool PipelineFlow::publishProduct(const PublishRun& run, const PipelineState& product,
                                   const std::optional<std::string>& slug) {
     const std::string folder = *product.projectDir;
     const std::string& id = run.productId;
@@ -152,7 +153,7 @@ void PipelineFlow::publishProduct(const PublishRun& run, const PipelineState& pr
         state.deployUrl = url;
         state.deployWarning = shownWarning(warnings);
     });
-    if (!shown) return;
+    if (!shown) return false;
 
     services_.background([this, run, context = BackendContext{services_.cloud, services_.http, services_.clock,
                                                               context.lumraToken}] {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/agent/agent_runner.h"
+#include "app/agent/spending_cap.h"
 #include "app/pipeline/gates/gate_phase.h"
 #include "app/pipeline/gates/smoke_test.h"
 #include "app/pipeline/pipeline_run.h"
@@ -27,8 +28,17 @@ struct GateHooks {
     // (so the caller can end it).
     ProgressHandler onProgress;
     std::function<void(int pid)> onAgentStarted;
+    // The limit the repair runs share with the work that called the gate,
+    // when it has one: once it is reached no further repair starts.
+    SpendingCap* spending = nullptr;
 
     bool current() const { return run.current(); }
+    // Gives a repair run what is left of the limit; false when it must not
+    // start.
+    bool mayRepair(AgentRunOptions& repair) const { return !spending || spending->bound(repair); }
+    void spent(double usd) const {
+        if (spending) spending->spend(usd);
+    }
     void enter(GatePhase phase) const {
         if (enterPhase) enterPhase(phase);
     }

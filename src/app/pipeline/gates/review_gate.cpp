@@ -29,8 +29,10 @@ std::optional<ReviewGateOutcome> reviewAndRepair(const GateRun& gate, std::strin
     auto repair = runOptionsFor(RunKind::ReviewRepair, reviewRepairPrompt(outcome.review.result.summary, gate.language),
                                 gate.folder.string(), gate.productModel);
     repair.stop = hooks.run.stop();
+    if (!hooks.mayRepair(repair)) return outcome;
     const auto run = gate.runner.runStreamed(repair, hooks.onProgress, hooks.onAgentStarted);
     outcome.repairCostUsd += run.costUsd;
+    hooks.spent(run.costUsd);
     if (!hooks.current()) return std::nullopt;
     if (!run.ok) return outcome;
 

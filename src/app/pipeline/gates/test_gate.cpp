@@ -21,8 +21,10 @@ std::optional<TestGateOutcome> testAndRepair(const GateRun& gate) {
             repairPrompt(outcome.smoke.kind.value_or(SmokeStep::Test), outcome.smoke.detail, gate.language);
         auto repair = runOptionsFor(RunKind::Repair, prompt, gate.folder.string(), gate.productModel);
         repair.stop = hooks.run.stop();
+        if (!hooks.mayRepair(repair)) break;
         const auto run = gate.runner.runStreamed(repair, hooks.onProgress, hooks.onAgentStarted);
         outcome.repairCostUsd += run.costUsd;
+        hooks.spent(run.costUsd);
         if (!hooks.current()) return std::nullopt;
         if (!run.ok) break;
         hooks.enter(GatePhase::Testing);

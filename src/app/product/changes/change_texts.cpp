@@ -1,5 +1,7 @@
 #include "app/product/changes/change_texts.h"
 
+#include <cstdio>
+
 #include "app/prompts/prompt_texts.h"
 #include "app/workspace/unicode_text.h"
 
@@ -38,6 +40,12 @@ std::string specWithChange(std::string_view previousSpec, std::string_view reque
     spec += "\n- ";
     spec += bullet;
     return spec;
+}
+
+std::string spendingCapReached(double limitUsd, std::string_view language) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.2f", limitUsd);
+    return fillTemplate(changeText(language, "healCapReached"), {{"cap", limit}});
 }
 
 }  // namespace lumra::app

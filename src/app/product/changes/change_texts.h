@@ -24,4 +24,8 @@ std::string investorConcernRequest(std::string_view title, std::string_view deta
 std::string specWithChange(std::string_view previousSpec, std::string_view request,
                            const std::optional<std::string>& healFlow, std::string_view language);
 
+// Why a change stopped: its agent runs reached their spending limit (in
+// dollars), and nothing was published.
+std::string spendingCapReached(double limitUsd, std::string_view language);
+
 }  // namespace lumra::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/prompts/prompt_texts.h"
+#include "app/prompts/visitor_text.h"
 #include "app/workspace/unicode_text.h"
 
 namespace lumra::app {
@@ -11,23 +12,6 @@ namespace {
 
 constexpr std::size_t kFlowLength = 80;
 constexpr std::size_t kMessageLength = 300;
-
-bool breaksLines(char32_t point) {
-    return point < U' ' || (point >= U'\u007F' && point <= U'\u009F') || point == U'\u2028' || point == U'\u2029';
-}
-
-// Logged text as one line of at most `limit` characters (plus "…" when cut):
-// line breaks and control characters become spaces, so nothing the live
-// product logged can start a line of its own in the prompt.
-std::string oneLine(std::string_view text, std::size_t limit) {
-    std::u32string points = codePoints(text);
-    for (char32_t& point : points) {
-        if (breaksLines(point)) point = U' ';
-    }
-    const std::string line = trimmed(utf8Of(points));
-    if (codePoints(line).size() <= limit) return line;
-    return trimmed(firstCodePoints(line, limit)) + "…";
-}
 
 std::string reportWord(std::string_view language, const char* name) {
     return promptData(language, "change_texts.json").at(name).get<std::string>();
@@ -48,10 +32,10 @@ std::string errorLines(const std::vector<ErrorGroup>& errors, std::string_view l
     const auto shown = std::min(errors.size(), kReportErrorGroups);
     for (std::size_t i = 0; i < shown; ++i) {
         const ErrorGroup& group = errors[i];
-        std::string flow = oneLine(group.flow, kFlowLength);
+        std::string flow = visitorLine(group.flow, kFlowLength);
         if (flow.empty()) flow = reportWord(language, "generalFlow");
         if (!lines.empty()) lines += '\n';
-        lines += "  - \"" + flow + "\" (" + std::to_string(group.count) + "×): " + oneLine(group.message, kMessageLength);
+        lines += "  - \"" + flow + "\" (" + std::to_string(group.count) + "×): " + visitorLine(group.message, kMessageLength);
     }
     return lines;
 }
