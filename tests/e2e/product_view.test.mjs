@@ -416,3 +416,41 @@ describe("change requests", () => {
     }
   });
 });
+
+describe("the status tab's health panel", () => {
+  const texts = en.observe;
+  const panel = {
+    shown: true,
+    loading: false,
+    failed: false,
+    health: "down",
+    lastRepair: null,
+    offer: null,
+    numbers: null,
+    records: [],
+    problems: null,
+  };
+
+  test("loads when the tab is shown and says how the last repair of a live flow ended", async () => {
+    const onStatus = { ...pipeline, productScreen: { ...pipeline.productScreen, activeTab: "status" } };
+    const page = await show(onStatus, { stores: { statusPanel: panel } });
+    await page.waitForSelector("[data-testid=status-panel]");
+    assert.equal((await calls(page, "statusPanel.load")).length, 1);
+    assert.equal(await page.$eval("[data-testid=status-health]", (e) => e.textContent), texts.health.down);
+    // The flow as the host named it, or "(general)" for errors of no flow.
+    const cases = [
+      [{ flow: "Checkout", outcome: "live" }, texts.heal.fixed.replace("{{flow}}", "Checkout")],
+      [{ flow: "Sign-in", outcome: "notLive" }, texts.heal.notLive.replace("{{flow}}", "Sign-in")],
+      [{ flow: "", outcome: "failed" }, texts.heal.escalation.replace("{{flow}}", texts.flowGeneral)],
+    ];
+    for (const [lastRepair, line] of cases) {
+      await page.evaluate((state) => window.__host.setStore("statusPanel", state), { ...panel, lastRepair });
+      await page.waitForFunction(
+        (wanted) => document.querySelector("[data-testid=status-last-repair]")?.textContent === wanted,
+        { timeout: 5000 },
+        line,
+      );
+    }
+    await page.close();
+  });
+});
