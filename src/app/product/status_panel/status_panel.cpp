@@ -76,6 +76,10 @@ struct StatusPanel::Shared : std::enable_shared_from_this<Shared> {
         seen = now;
         const bool shown = now.product && (now.hasBackend || recordHasBackend(*now.product));
         const auto lastRepair = repairLineOf(now.repair);
+        if (!opened && !repaired) {
+            const StatusPanelState current = store.get();
+            if (current.shown == shown && current.lastRepair == lastRepair) return;
+        }
         bool wanted = false;
         store.update([&](StatusPanelState& state) {
             if (opened) {

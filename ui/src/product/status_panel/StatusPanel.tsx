@@ -47,8 +47,8 @@ function ProblemFlows({ lines, more }: { lines: ProblemLine[]; more: number }) {
     <div class="status-panel__group">
       <h4 class="status-panel__subtitle">{t("observe.errors")}</h4>
       <ul class="status-panel__problems" data-testid="status-problems">
-        {lines.map((line, index) => (
-          <li key={index} class="status-panel__problem">
+        {lines.map((line) => (
+          <li key={line.label} class="status-panel__problem">
             <span class="status-panel__problem-text">
               {[flowName(t, line.label), `${count.format(line.count)}×`]
                 .concat(line.lastAtMs === null ? [] : [since(line.lastAtMs, now, locale)])
