@@ -9,6 +9,7 @@
 // the publish fails, the repair is not counted as live.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { LumraApp, waitFor } from "./lib/app.mjs";
@@ -80,6 +81,12 @@ async function launch(fake, cloud, id, url) {
           spec: "# Kafe menüsü FAKE_PRODUCT\n\nMenüyü gösteren tek sayfa.\n",
         },
       });
+      // Its dependencies, as its first build left them, so the checks build it.
+      execFileSync("npm", ["ci", "--no-audit", "--no-fund"], {
+        cwd: prepared.product,
+        env: { ...process.env, ...prepared.env },
+        stdio: "ignore",
+      });
       const folder = path.join(home, ".local/share/studio.daxo.lumra");
       mkdirSync(folder, { recursive: true, mode: 0o700 });
       writeFileSync(path.join(folder, "lumra.token"), `${token}\n`, { mode: 0o600 });
@@ -87,6 +94,17 @@ async function launch(fake, cloud, id, url) {
     },
   });
 }
+
+// What explains a repair's outcome when a check fails.
+const why = (state) =>
+  JSON.stringify({
+    status: state.status,
+    error: state.error,
+    testStatus: state.testStatus,
+    review: state.reviewResult,
+    deployStatus: state.deployStatus,
+    deployError: state.deployError,
+  });
 
 async function repaired(app) {
   return waitFor(async () => {
@@ -128,7 +146,7 @@ describe("repairing a live product's recurring error on its own", () => {
     // The check 4 s after the product opened starts the repair on its own.
     const state = await repaired(app);
     const cappedFlow = `checkout ${"f".repeat(71)}…`;
-    assert.deepEqual(state.selfHealResult, { flow: cappedFlow, ok: true, outcome: "live" }, state.error);
+    assert.deepEqual(state.selfHealResult, { flow: cappedFlow, ok: true, outcome: "live" }, why(state));
     assert.equal(state.selfHealFlow, null);
     assert.equal(state.status, "done");
     assert.equal(state.testStatus, "pass");
@@ -171,7 +189,7 @@ describe("repairing a live product's recurring error on its own", () => {
     await app.invoke("pipeline.openSavedProduct", { id: "heal-2" });
 
     const state = await repaired(app);
-    assert.deepEqual(state.selfHealResult, { flow: "signup", ok: false, outcome: "notLive" }, state.error);
+    assert.deepEqual(state.selfHealResult, { flow: "signup", ok: false, outcome: "notLive" }, why(state));
     assert.equal((await record(app, "heal-2")).healLog.length, 0);
     const notices = (await cloud.requests()).filter((r) => r.path === "/api/self-heal/notify");
     assert.deepEqual(JSON.parse(notices.at(-1).body), { flow: "signup", ok: false });

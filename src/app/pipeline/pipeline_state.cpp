@@ -93,7 +93,8 @@ Json toJson(const PipelineState& state) {
     if (const auto& summary = state.selfHealSummary)
         healSummary = {{"kind", enumName(summary->kind)}, {"text", summary->text}};
     Json healResult = nullptr;
-    if (const auto& result = state.selfHealResult) healResult = {{"flow", result->flow}, {"ok", result->ok}};
+    if (const auto& result = state.selfHealResult)
+        healResult = {{"flow", result->flow}, {"ok", result->ok}, {"outcome", enumName(result->outcome)}};
     Json similar = nullptr;
     if (state.similarPrompt)
         similar = {{"id", state.similarPrompt->id}, {"idea", state.similarPrompt->idea},

@@ -8,6 +8,7 @@
 
 #include "app/workspace/unicode_text.h"
 #include "common/utf8.h"
+#include "support/text_lines.h"
 
 namespace lumra::test {
 namespace {
@@ -15,17 +16,6 @@ namespace {
 using app::AppStatus;
 using app::ErrorGroup;
 using app::ReportContext;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (true) {
-        const auto end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) return lines;
-        at = end + 1;
-    }
-}
 
 std::vector<std::string> errorLinesOf(const std::string& prompt) {
     std::vector<std::string> errors;

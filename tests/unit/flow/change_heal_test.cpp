@@ -30,23 +30,11 @@ protected:
         fs::create_directories(folder_ / "dist");
         writeFile(folder_ / "dist" / "index.html", "<!doctype html><title>My Shop</title><p>Hello</p>");
         writeFile(folder_ / "package.json", R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
-        app::ProjectRecord record;
-        record.id = kProduct;
-        record.idea = "My Shop";
-        record.projectDir = folder_.string();
-        ASSERT_TRUE(projects_.add(record).ok());
-        pipeline_.update([&](app::PipelineState& state) {
-            state.status = app::PipelineStatus::Done;
-            state.projectDir = folder_.string();
-            state.currentProjectId = kProduct;
-            state.idea = "My Shop";
-            state.testStatus = app::TestStatus::Pass;
-            state.reviewResult = app::ReviewResult{app::ReviewVerdict::Clean, "Temiz.", std::nullopt};
-        });
+        openFinishedProduct(folder_, kProduct, "My Shop");
         if (!live) return;
         ASSERT_TRUE(std::holds_alternative<app::HttpResponse>(
             http_.send({.url = standIn_.baseUrl() + "/account?ship=" + std::string(kProduct)})));
-        ASSERT_TRUE(flow_.publish("myshop", false));
+        ASSERT_TRUE(flow_.publish("myshop", false)) << state().deployError.value_or("");
     }
 
     static app::RepairPlan plan() {
@@ -145,13 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FinishCase{"NeverPublished", false, Twist::None, app::HealOutcome::NotLive, 0},
                       FinishCase{"RunFails", true, Twist::RunFails, app::HealOutcome::Failed, 0},
                       FinishCase{"CapReached", true, Twist::CapReached, app::HealOutcome::Failed, 0}),
-    [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FinishCase>& param) { return std::string(param.param.name); });
 
 using HealProd = HealTestBase;
 
 TEST_F(HealProd, TheGateRepairsShareTheRepairsCap) {
     builtProduct(true);
-    // The change costs 2.5 of the 3; the review finds a critical issue and its
+    // The change costs 2.5 of the 3; the review has a critical finding and its
     // repair gets what is left, spends it, and the repair ends as failed.
     programs_.reviewAnswer = kCriticalReview;
     programs_.passes = {passWith(resultJson("Düzeldi.", 2.5)), passWith(resultJson("Denendi.", 0.6))};
@@ -169,6 +157,32 @@ TEST_F(HealProd, TheGateRepairsShareTheRepairsCap) {
     EXPECT_EQ(requestsTo("/api/deploy").size(), uploadsBefore);
     // What it spent counts for the day.
     EXPECT_DOUBLE_EQ(app::RepairSpending(database_).lastDayUsd(kProduct, nowMs_), 3.1);
+}
+
+TEST_F(HealProd, AnInterruptedRepairResumesContainedAndFinishesAsARepair) {
+    builtProduct(true);
+    programs_.passes = {failedPass(0.3)};
+    ASSERT_TRUE(flow_.healProd(plan(), "en"));
+    ASSERT_EQ(state().status, app::PipelineStatus::Error);
+    EXPECT_EQ(state().selfHealResult->outcome, app::HealOutcome::Failed);
+
+    programs_.passes = {passWith(resultJson("Sepet düzeltildi.", 0.5))};
+    flow_.resumeIterate();
+
+    EXPECT_EQ(state().selfHealResult, (app::SelfHealResult{"checkout", true, app::HealOutcome::Live}));
+    EXPECT_EQ(record().healLog.size(), 1u);
+    const auto resumed = programs_.agentRuns().back();
+    EXPECT_EQ(ScriptedPrograms::argAfter(resumed, "--max-turns"), "10");  // the review after the resumed run
+    const auto runs = programs_.agentRuns();
+    const auto change = std::find_if(runs.rbegin(), runs.rend(), [](const CommandRequest& run) {
+        return ScriptedPrograms::argAfter(run, "--max-turns") == "30";
+    });
+    ASSERT_NE(change, runs.rend());
+    EXPECT_EQ(ScriptedPrograms::argAfter(*change, "--tools"), "Read,Glob,Grep,Write,Edit");
+    EXPECT_EQ(ScriptedPrograms::argAfter(*change, "--max-budget-usd"), "3.00");
+    const auto notices = requestsTo("/api/self-heal/notify");
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(app::Json::parse(notices[1].body), (app::Json{{"flow", "checkout"}, {"ok", true}}));
 }
 
 TEST_F(HealProd, NothingStartsWhenARepairMayNotRun) {

@@ -158,6 +158,24 @@ protected:
                   R"({"scripts":{"build":"node build.js","test":"node test.js"}})");
     }
 
+    // A product recorded as `id` in `folder`, open on its finished screen with
+    // passing tests and a clean review.
+    void openFinishedProduct(const fs::path& folder, const std::string& id, const std::string& idea) {
+        app::ProjectRecord record;
+        record.id = id;
+        record.idea = idea;
+        record.projectDir = folder.string();
+        ASSERT_TRUE(projects_.add(record).ok());
+        pipeline_.update([&](app::PipelineState& state) {
+            state.status = app::PipelineStatus::Done;
+            state.projectDir = folder.string();
+            state.currentProjectId = id;
+            state.idea = idea;
+            state.testStatus = app::TestStatus::Pass;
+            state.reviewResult = app::ReviewResult{app::ReviewVerdict::Clean, "Temiz.", std::nullopt};
+        });
+    }
+
     // Writes the snapshot of `build` and starts the pipeline from it, the way
     // the program does at its start.
     void restartWith(const app::PipelineState& build) {

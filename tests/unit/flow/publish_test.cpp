@@ -20,19 +20,7 @@ protected:
         fs::create_directories(folder_ / "dist" / "assets");
         writeFile(folder_ / "dist" / "index.html", "<!doctype html><title>My Shop</title><p>Hello</p>");
         writeFile(folder_ / "dist" / "assets" / "app.js", "console.log(1)");
-        app::ProjectRecord record;
-        record.id = id;
-        record.idea = "My Shop";
-        record.projectDir = folder_.string();
-        ASSERT_TRUE(projects_.add(record).ok());
-        pipeline_.update([&](app::PipelineState& state) {
-            state.status = app::PipelineStatus::Done;
-            state.projectDir = folder_.string();
-            state.currentProjectId = id;
-            state.idea = "My Shop";
-            state.testStatus = app::TestStatus::Pass;
-            state.reviewResult = app::ReviewResult{app::ReviewVerdict::Clean, "Temiz.", std::nullopt};
-        });
+        openFinishedProduct(folder_, id, "My Shop");
     }
 
     // The user pays the one-time fee on the account page.

@@ -163,6 +163,7 @@ bool PipelineFlow::publishProduct(const PublishRun& run, const PipelineState& pr
                 state.deployWarning = warningAfterVerify(state.deployWarning, verified);
         });
     });
+    return true;
 }
 
 void PipelineFlow::dismissShipGate() {
