@@ -5,12 +5,12 @@
 // keeps the buttons disabled while it runs.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
-import { dataFolder, seedState } from "./lib/state_db.mjs";
+import { seedPublishedProduct } from "./lib/state_db.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = (locale) =>
@@ -53,23 +53,7 @@ describe("the checkup card", () => {
     app = await LumraApp.launch({
       env: { LUMRA_CLOUD_BASE_URL: cloud.baseUrl },
       prepare: (home) => {
-        const product = path.join(home, "LumraProjects", "kafe");
-        mkdirSync(product, { recursive: true });
-        seedState(home, {
-          "lumra.aup": { acceptedVersion: "2026-06-04" },
-          "lumra.projects": {
-            projects: [
-              {
-                id: "kafe",
-                idea: "Kafe menü sitesi",
-                projectDir: product,
-                createdAt: Date.UTC(2026, 10, 2),
-                deployUrl: "https://kafe.localhost/",
-              },
-            ],
-          },
-        });
-        writeFileSync(path.join(dataFolder(home), "lumra.token"), "tok-e2e\n", { mode: 0o600 });
+        seedPublishedProduct(home);
         return {};
       },
     });

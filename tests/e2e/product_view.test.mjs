@@ -390,6 +390,13 @@ describe("change requests", () => {
         texts.heal.whatReport.replace("{{text}}", report),
         texts.heal.body,
       ],
+      [
+        "building",
+        { kind: "heal", what: "flow", text: "Checkout" },
+        texts.heal.heading,
+        texts.heal.whatFlow.replace("{{area}}", "Checkout"),
+        texts.heal.body,
+      ],
       ["building", { kind: "heal", what: "generic" }, texts.heal.heading, texts.heal.whatGeneric, texts.heal.body],
       // A check failed within the change: that is what gets repaired now.
       ["healing", { kind: "heal", what: "report", text: report }, texts.heal.heading, texts.heal.whatGate, texts.heal.body],
@@ -409,5 +416,43 @@ describe("change requests", () => {
         JSON.stringify(changeHeading),
       );
     }
+  });
+});
+
+describe("the status tab's health panel", () => {
+  const texts = en.observe;
+  const panel = {
+    shown: true,
+    loading: false,
+    failed: false,
+    health: "down",
+    lastRepair: null,
+    offer: null,
+    numbers: null,
+    records: [],
+    problems: null,
+  };
+
+  test("loads when the tab is shown and says how the last repair of a live flow ended", async () => {
+    const onStatus = { ...pipeline, productScreen: { ...pipeline.productScreen, activeTab: "status" } };
+    const page = await show(onStatus, { stores: { statusPanel: panel } });
+    await page.waitForSelector("[data-testid=status-panel]");
+    assert.equal((await calls(page, "statusPanel.load")).length, 1);
+    assert.equal(await page.$eval("[data-testid=status-health]", (e) => e.textContent), texts.health.down);
+    // The flow as the host named it, or "(general)" for errors of no flow.
+    const cases = [
+      [{ flow: "Checkout", outcome: "live" }, texts.heal.fixed.replace("{{flow}}", "Checkout")],
+      [{ flow: "Sign-in", outcome: "notLive" }, texts.heal.notLive.replace("{{flow}}", "Sign-in")],
+      [{ flow: "", outcome: "failed" }, texts.heal.escalation.replace("{{flow}}", texts.flowGeneral)],
+    ];
+    for (const [lastRepair, line] of cases) {
+      await page.evaluate((state) => window.__host.setStore("statusPanel", state), { ...panel, lastRepair });
+      await page.waitForFunction(
+        (wanted) => document.querySelector("[data-testid=status-last-repair]")?.textContent === wanted,
+        { timeout: 5000 },
+        line,
+      );
+    }
+    await page.close();
   });
 });

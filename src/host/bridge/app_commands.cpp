@@ -60,6 +60,17 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                  steadyClock()),
       checkup(pipeline, projects, session, [this](std::function<void()> work) { background.post(std::move(work)); },
               [this] { return cloudContext(); }),
+      statusPanel(app::StatusPanelPorts{
+          .pipeline = pipeline,
+          .projects = projects,
+          .handled = handledErrors,
+          .background = [this](std::function<void()> work) { background.post(std::move(work)); },
+          .health = [this](const std::string& id) { return app::fetchBackendHealth(cloudContext(), id); },
+          .metrics = [this](const std::string& id) { return app::fetchBackendMetrics(cloudContext(), id); },
+          .heal = [this](const app::RepairPlan& plan,
+                         std::string_view language) { return flow.healProd(plan, language); },
+          .language = [this] { return preferences.get().locale; },
+      }),
       assistant(assistantPorts(*this), steadyClock()),
       webEdit(app::WebEditPorts{
           .pipeline = pipeline,
@@ -117,6 +128,7 @@ void AppServices::stop() {
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
     checkup.stop();
+    statusPanel.stop();
     assistantFollowers.clear();
     assistant.close();
     webEdit.stopWatching();
@@ -143,6 +155,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "account") return app.account.snapshot();
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
                     if (name == "checkup") return app.checkup.store().snapshot();
+                    if (name == "statusPanel") return app.statusPanel.store().snapshot();
                     if (name == "assistant") return app.assistant.store().snapshot();
                     if (name == "webEdit") return app.webEdit.store().snapshot();
                     return fail("unknown store '" + name + "'");
@@ -222,6 +235,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);
+    registerStatusPanelCommands(bridge, app);
     registerPictureCommands(bridge, app);
     registerAssistantCommands(bridge, app);
     registerWebEditCommands(bridge, app);

@@ -20,6 +20,7 @@
 #include "app/product/health/handled_errors.h"
 #include "app/product/assistant/help_assistant.h"
 #include "app/product/checkup/checkup_result.h"
+#include "app/product/status_panel/status_panel.h"
 #include "app/pipeline/flow/hosting_watch.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
@@ -102,6 +103,9 @@ struct AppServices {
     std::vector<app::Subscription> phoneNotesFollowers;
     // The cloud checkup of the open, published product (the "checkup" store).
     app::CheckupWatch checkup;
+    // The product health panel of the open product with a backend (the
+    // "statusPanel" store).
+    app::StatusPanel statusPanel;
     // The help assistant, told again whenever what it reads changes.
     app::HelpAssistant assistant;
     std::vector<app::Subscription> assistantFollowers;

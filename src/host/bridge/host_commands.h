@@ -48,6 +48,9 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 void registerAssetCommands(Bridge& bridge, AppServices& app);
 // The checkup of the open, published product ("checkup.run", "checkup.fix").
 void registerCheckupCommands(Bridge& bridge, AppServices& app);
+// The product health panel of the open product with a backend
+// ("statusPanel.load", "statusPanel.fix", "statusPanel.skip").
+void registerStatusPanelCommands(Bridge& bridge, AppServices& app);
 // Marking a picture of the product and sending it as a change
 // ("pictures.pick", "pictures.capture", "pictures.send").
 void registerPictureCommands(Bridge& bridge, AppServices& app);

@@ -2,7 +2,7 @@
 // folder before the start, the way the app keeps them: one {state, version}
 // envelope per key.
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
 export function dataFolder(home) {
@@ -20,4 +20,28 @@ export function seedState(home, records) {
   execFileSync("sqlite3", [path.join(folder, "state.db")], {
     input: "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT);\n" + inserts.join(""),
   });
+}
+
+// A signed-in user (token "tok-e2e") who accepted the usage policy and owns
+// one finished product "kafe" in ~/LumraProjects/kafe, published at
+// https://kafe.localhost/; `record` adds to or replaces its fields.
+export function seedPublishedProduct(home, record = {}) {
+  const product = path.join(home, "LumraProjects", "kafe");
+  mkdirSync(product, { recursive: true });
+  seedState(home, {
+    "lumra.aup": { acceptedVersion: "2026-06-04" },
+    "lumra.projects": {
+      projects: [
+        {
+          id: "kafe",
+          idea: "Kafe menü sitesi",
+          projectDir: product,
+          createdAt: Date.UTC(2026, 10, 2),
+          deployUrl: "https://kafe.localhost/",
+          ...record,
+        },
+      ],
+    },
+  });
+  writeFileSync(path.join(dataFolder(home), "lumra.token"), "tok-e2e\n", { mode: 0o600 });
 }

@@ -9,6 +9,7 @@ import { pipelineDefaults, type PipelineState } from "../pipeline/pipelineState"
 import { accountDefaults, type AccountState } from "../account/accountState";
 import { phoneNotesDefaults, type PhoneNotesState } from "../product/changes/phoneNotesState";
 import { checkupDefaults, type CheckupState } from "../product/checkup/checkupState";
+import { statusPanelDefaults, type StatusPanelState } from "../product/status_panel/statusPanelState";
 import { assistantDefaults, type AssistantState } from "../product/assistant/assistantState";
 import { webEditDefaults, type WebEditState } from "../product/webedit/webEditState";
 
@@ -60,6 +61,7 @@ export interface StoreStates {
   account: AccountState;
   phoneNotes: PhoneNotesState;
   checkup: CheckupState;
+  statusPanel: StatusPanelState;
   assistant: AssistantState;
   webEdit: WebEditState;
 }
@@ -83,6 +85,7 @@ const defaults: StoreStates = {
   account: accountDefaults,
   phoneNotes: phoneNotesDefaults,
   checkup: checkupDefaults,
+  statusPanel: statusPanelDefaults,
   assistant: assistantDefaults,
   webEdit: webEditDefaults,
 };

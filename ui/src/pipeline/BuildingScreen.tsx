@@ -22,7 +22,11 @@ function heading(state: PipelineState, t: Translate): Heading {
   if (change?.kind === "applying") return { key: "build.iterate.applying", what: null };
   if (change?.kind === "heal") {
     const what =
-      change.what === "report" ? t("build.heal.whatReport", { text: change.text }) : t("build.heal.whatGeneric");
+      change.what === "report"
+        ? t("build.heal.whatReport", { text: change.text })
+        : change.what === "flow"
+          ? t("build.heal.whatFlow", { area: change.text })
+          : t("build.heal.whatGeneric");
     return { key: "build.heal.heading", what };
   }
   return { key: "build.building.heading", what: null };

@@ -59,6 +59,8 @@ export interface ReviewResult {
 export type ChangeHeading =
   | { kind: "applying" }
   | { kind: "heal"; what: "report"; text: string }
+  // A repair of a live flow, named as the founder knows it.
+  | { kind: "heal"; what: "flow"; text: string }
   | { kind: "heal"; what: "generic" };
 
 export interface PipelineState {

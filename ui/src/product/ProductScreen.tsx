@@ -23,6 +23,7 @@ import { AdminEntry } from "./services/AdminEntry";
 import { GrowEntries } from "./services/GrowEntries";
 import { useServicesSummary } from "./services/useServicesSummary";
 import { SpecAndChanges } from "./SpecAndChanges";
+import { StatusPanel } from "./status_panel/StatusPanel";
 import { useWebEditNotes } from "./webedit/useWebEditNotes";
 import { WebEditEntry, WebEditLine } from "./webedit/WebEditEntry";
 import "./product.css";
@@ -45,7 +46,7 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (the live product's health, domains, phone apps, downloads, the dossier)
+// (domains, phone apps, downloads, the dossier)
 // take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
@@ -77,6 +78,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
       {has("status") && (
         <TabPanel tab="status" active={active}>
           <h2 class="product-panel__heading">{t("build.done.zoneStatus")}</h2>
+          <StatusPanel active={active === "status"} />
           <CheckupCard />
           {services?.adminOffered && <AdminEntry />}
         </TabPanel>

@@ -14,17 +14,19 @@ namespace lumra::app {
 // What the building screen says while a change runs: that it applies the
 // change, or that it repairs something, and what.
 enum class ChangeHeadingKind { Applying, Heal };
-enum class RepairTopic { Report, Generic };
+// A repair names the founder's report, the live flow it answers when that
+// flow has a name the founder knows, or nothing in particular.
+enum class RepairTopic { Report, Flow, Generic };
 
 struct ChangeHeading {
     ChangeHeadingKind kind = ChangeHeadingKind::Applying;
     std::optional<RepairTopic> topic;  // for a repair
-    std::string text;                  // the report, cut to fit one line
+    std::string text;                  // the report cut to fit one line, or the flow's name
     bool operator==(const ChangeHeading&) const = default;
 };
 
-// None unless a change runs.
-std::optional<ChangeHeading> changeHeading(const PipelineState& state);
+// None unless a change runs. A flow's name is given in `language`.
+std::optional<ChangeHeading> changeHeading(const PipelineState& state, std::string_view language);
 
 Json toJson(const ChangeHeading& heading);
 
@@ -40,8 +42,8 @@ struct EnumNames<app::ChangeHeadingKind> {
 
 template <>
 struct EnumNames<app::RepairTopic> {
-    static constexpr std::array<std::pair<app::RepairTopic, std::string_view>, 2> table{{
-        {app::RepairTopic::Report, "report"}, {app::RepairTopic::Generic, "generic"}}};
+    static constexpr std::array<std::pair<app::RepairTopic, std::string_view>, 3> table{{
+        {app::RepairTopic::Report, "report"}, {app::RepairTopic::Flow, "flow"}, {app::RepairTopic::Generic, "generic"}}};
 };
 
 }  // namespace lumra

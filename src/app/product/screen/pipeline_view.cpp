@@ -72,7 +72,7 @@ Json PipelineView::snapshot() const {
                                      .hostingDomain = publish_.hostingDomain,
                                      .suggestion = suggestion});
     view["publishBlock"] = block ? toJson(*block) : Json(nullptr);
-    const auto heading = changeHeading(state);
+    const auto heading = changeHeading(state, language);
     view["changeHeading"] = heading ? toJson(*heading) : Json(nullptr);
     return view;
 }
