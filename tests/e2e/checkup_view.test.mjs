@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
 import { seedPublishedProduct } from "./lib/state_db.mjs";
+import { byTestId } from "./lib/test_ids.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = (locale) =>
@@ -29,15 +30,7 @@ describe("the checkup card", () => {
   let cloud;
   let app;
   const page = () => app.page;
-  const textOf = (id) => page().$eval(`[data-testid=${id}]`, (node) => node.textContent);
-  const shown = (id) => page().$(`[data-testid=${id}]`).then((node) => node !== null);
-  const waitForText = (id, text) =>
-    page().waitForFunction(
-      (selector, wanted) => document.querySelector(selector)?.textContent === wanted,
-      { timeout: 15000 },
-      `[data-testid=${id}]`,
-      text,
-    );
+  const { textOf, shown, waitForText } = byTestId(page);
   const lines = () =>
     page().$$eval("[data-testid=checkup-findings] li", (items) =>
       items.map((item) => [item.dataset.code, item.textContent]),
