@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/foundation/interface_texts.h"
 #include "app/prompts/prompt_texts.h"
 #include "app/workspace/unicode_text.h"
 
@@ -45,7 +46,7 @@ std::string specWithChange(std::string_view previousSpec, std::string_view reque
 std::string spendingCapReached(double limitUsd, std::string_view language) {
     char limit[32];
     std::snprintf(limit, sizeof limit, "%.2f", limitUsd);
-    return fillTemplate(changeText(language, "healCapReached"), {{"cap", limit}});
+    return interfaceText(language, "build.heal.capReached", {{"cap", limit}});
 }
 
 }  // namespace lumra::app
