@@ -14,6 +14,7 @@ import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
 import { seedPublishedProduct } from "./lib/state_db.mjs";
+import { byTestId } from "./lib/test_ids.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bundle = (locale) =>
@@ -52,15 +53,7 @@ describe("the product health panel", () => {
   let cloud;
   let app;
   const page = () => app.page;
-  const textOf = (id) => page().$eval(`[data-testid=${id}]`, (node) => node.textContent);
-  const shown = (id) => page().$(`[data-testid=${id}]`).then((node) => node !== null);
-  const waitForText = (id, text) =>
-    page().waitForFunction(
-      (selector, wanted) => document.querySelector(selector)?.textContent === wanted,
-      { timeout: 15000 },
-      `[data-testid=${id}]`,
-      text,
-    );
+  const { textOf, shown, waitForText } = byTestId(page);
   const listed = (id) => page().$$eval(`[data-testid=${id}] li`, (items) => items.map((item) => item.textContent));
   const bars = () =>
     page().$$eval("[data-testid=status-problems] .status-panel__bar-fill", (fills) =>
@@ -113,7 +106,10 @@ describe("the product health panel", () => {
     assert.deepEqual(await bars(), ["100%", "63%", "13%"]);
     assert.equal(
       await textOf("status-offer"),
-      fill(texts.tr.heal.askBody, { flow: "Ödeme", cost: "$0.80" }) + texts.tr.heal.fix + texts.tr.heal.skip,
+      fill(texts.tr.heal.askBody, { flow: "Ödeme", cost: "$0.80" }) +
+        fill(texts.tr.heal.cap, { cap: "$3.00" }) +
+        texts.tr.heal.fix +
+        texts.tr.heal.skip,
     );
     const absent = ["status-error", "status-loading", "status-no-errors", "status-problems-more", "status-last-repair"];
     for (const id of absent) assert.equal(await shown(id), false, id);

@@ -137,7 +137,7 @@ TEST_F(StatusPanelTest, ShowsTheLiveNumbersRecordsAndProblemFlowsAsDecided) {
                       {{"label", "Checkout"}, {"count", 5}, {"lastAtMs", 1797490800000}, {"share", 0.625}}}},
                     {"more", 0}}));
     // Two groups seen often enough: too large a repair to run on its own.
-    EXPECT_EQ(shown["offer"], json({{"flow", "Sign-in"}, {"cost", "$0.80"}}));
+    EXPECT_EQ(shown["offer"], json({{"flow", "Sign-in"}, {"cost", "$0.80"}, {"cap", "$3.00"}}));
     EXPECT_EQ(requestsTo(kHealth).size(), 1u);
     EXPECT_EQ(requestsTo(kMetrics).front().queryValue("clientId"), "kafe");
 }
@@ -176,10 +176,10 @@ TEST_F(StatusPanelTest, OffersOnlyARepairTooLargeToRunOnItsOwn) {
     };
     const std::vector<Case> cases{
         {"one flow seen five times runs on its own", {group("checkout", "x", 5)}, nullptr},
-        {"two flows", {group("checkout", "x", 5), group("login", "y", 4)}, {{"flow", "Checkout"}, {"cost", "$0.80"}}},
+        {"two flows", {group("checkout", "x", 5), group("login", "y", 4)}, {{"flow", "Checkout"}, {"cost", "$0.80"}, {"cap", "$3.00"}}},
         {"three flows, the most frequent named",
          {group("save_listing", "x", 3), group("", "y", 9), group("login", "z", 4)},
-         {{"flow", ""}, {"cost", "$1.20"}}},
+         {{"flow", ""}, {"cost", "$1.20"}, {"cap", "$3.00"}}},
         {"seen twice is not worth a repair", {group("checkout", "x", 2), group("login", "y", 2)}, nullptr},
         {"no error log", nullptr, nullptr},
     };
@@ -206,7 +206,7 @@ TEST_F(StatusPanelTest, NotNowHidesTheOfferForGoodEvenAfterARestart) {
                                group("odeme", "w", 3)}));
     ASSERT_TRUE(restarted.panel.load().ok());
     runCalls();
-    EXPECT_EQ(restarted.shown()["offer"], json({{"flow", "Sign-up"}, {"cost", "$0.80"}}));
+    EXPECT_EQ(restarted.shown()["offer"], json({{"flow", "Sign-up"}, {"cost", "$0.80"}, {"cap", "$3.00"}}));
 }
 
 TEST_F(StatusPanelTest, FixItHandsThePlanToTheRepairAndShowsHowItEnded) {

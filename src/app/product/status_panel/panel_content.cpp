@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/product/heal/repair_spending.h"
 #include "app/product/health/flow_names.h"
 #include "app/product/status_panel/panel_texts.h"
 
@@ -51,7 +52,8 @@ RepairLine repairLine(const SelfHealResult& result, std::string_view language) {
 
 std::optional<RepairOffer> repairOffer(const std::optional<RepairPlan>& plan, std::string_view language) {
     if (!plan || plan->automatic || plan->targets.empty()) return std::nullopt;
-    return RepairOffer{friendlyName(plan->targets.front().flow, language), estimateText(plan->estimateUsd)};
+    return RepairOffer{friendlyName(plan->targets.front().flow, language), estimateText(plan->estimateUsd),
+                       estimateText(kRepairCapUsd)};
 }
 
 Json toJson(const MetricsContent& content) {
@@ -81,6 +83,6 @@ Json toJson(const MetricsContent& content) {
 
 Json toJson(const RepairLine& line) { return {{"flow", line.flow}, {"outcome", enumName(line.outcome)}}; }
 
-Json toJson(const RepairOffer& offer) { return {{"flow", offer.flow}, {"cost", offer.cost}}; }
+Json toJson(const RepairOffer& offer) { return {{"flow", offer.flow}, {"cost", offer.cost}, {"cap", offer.cap}}; }
 
 }  // namespace lumra::app

@@ -34,11 +34,12 @@ struct RepairLine {
     bool operator==(const RepairLine&) const = default;
 };
 
-// A repair the founder is asked about: the first target's label and the
-// expected cost ("$0.80").
+// A repair the founder is asked about: the first target's label, the
+// expected cost ("$0.80") and the most it may cost before it is stopped.
 struct RepairOffer {
     std::string flow;
     std::string cost;
+    std::string cap;
     bool operator==(const RepairOffer&) const = default;
 };
 

@@ -134,6 +134,9 @@ export function StatusPanel({ active }: { active: boolean }) {
           {offer && (
             <div class="status-panel__offer" data-testid="status-offer">
               <p>{t("observe.heal.askBody", { flow: flowName(t, offer.flow), cost: offer.cost })}</p>
+              <p class="status-panel__note" data-testid="status-offer-cap">
+                {t("observe.heal.cap", { cap: offer.cap })}
+              </p>
               <div class="pipeline-actions">
                 <button
                   type="button"

@@ -12,6 +12,8 @@ export interface RepairOffer {
   flow: string;
   // "$0.80"
   cost: string;
+  // The most the repair may cost before it is stopped: "$3.00"
+  cap: string;
 }
 
 export interface PanelNumbers {
