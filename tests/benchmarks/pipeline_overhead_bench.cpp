@@ -94,10 +94,11 @@ int main(int argc, char** argv) {
     app::AgentRunner agent(instantPrograms(pass), [] { return app::EnvironmentAdditions{}; });
     app::BackendHeartbeats heartbeats;
     app::HandledErrors handled(database);
+    app::RepairHistory history(database);
     app::PipelineFlow flow(app::PipelineServices{pipeline, projects, session, cloud, http, database, agent,
                                                  instantPrograms(pass), [] { return std::string("tr"); },
                                                  [] { return false; }, [](std::function<void()> work) { work(); },
-                                                 [] { return wallClockMillis(); }, heartbeats, handled});
+                                                 [] { return wallClockMillis(); }, heartbeats, handled, history});
 
     std::vector<double> millis;
     for (int cycle = 0; cycle < cycles; ++cycle) {

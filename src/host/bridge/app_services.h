@@ -17,6 +17,7 @@
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
 #include "app/product/heal/heal_loop.h"
+#include "app/product/heal/repair_history.h"
 #include "app/product/health/handled_errors.h"
 #include "app/product/assistant/help_assistant.h"
 #include "app/product/checkup/checkup_result.h"
@@ -91,6 +92,8 @@ struct AppServices {
     app::BackendHeartbeats heartbeats;
     // The live errors already repaired or declined, per product.
     app::HandledErrors handledErrors;
+    // The repairs that ran, per product, one writer for the program.
+    app::RepairHistory repairHistory;
     // The build pipeline's actions; built from everything above.
     app::PipelineFlow flow;
     // The product's local preview.

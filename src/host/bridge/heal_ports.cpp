@@ -20,7 +20,7 @@ app::HealLoopPorts healLoopPorts(AppServices& app) {
         .handled = [&app](const std::string& id) { return app.handledErrors.of(id); },
         .language = [&app] { return app.preferences.get().locale; },
         .heal = [&app](const app::RepairPlan& plan, std::string_view language) {
-            return app.flow.healProd(plan, language);
+            return app.flow.healProd(plan, language, true);
         },
         .post = [&app](std::function<void()> work) { app.background.post(std::move(work)); },
     };

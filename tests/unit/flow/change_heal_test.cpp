@@ -95,7 +95,7 @@ TEST_P(RepairFinish, EndsAsItsOwnRunAndPublishEndedAndTellsTheService) {
     const auto uploadsBefore = requestsTo("/api/deploy").size();
     prepare(row.twist);
 
-    ASSERT_TRUE(flow_.healProd(plan(), "en"));
+    ASSERT_TRUE(flow_.healProd(plan(), "en", true));
 
     const auto after = state();
     ASSERT_TRUE(after.selfHealResult);
@@ -107,6 +107,7 @@ TEST_P(RepairFinish, EndsAsItsOwnRunAndPublishEndedAndTellsTheService) {
     EXPECT_EQ(requestsTo("/api/deploy").size() - uploadsBefore, row.uploads);
     // Handled once the run started, whatever became of it.
     EXPECT_EQ(handled_.of(kProduct), (std::set<std::string, std::less<>>{"checkout\u241FTypeError: cart is undefined"}));
+    EXPECT_EQ(history_.of(kProduct), (std::vector<app::RepairRecord>{{nowMs_, "checkout", row.outcome, true}}));
 
     const auto notices = requestsTo("/api/self-heal/notify");
     ASSERT_EQ(notices.size(), 1u);
@@ -162,7 +163,7 @@ TEST_F(HealProd, TheGateRepairsShareTheRepairsCap) {
 TEST_F(HealProd, AnInterruptedRepairResumesContainedAndFinishesAsARepair) {
     builtProduct(true);
     programs_.passes = {failedPass(0.3)};
-    ASSERT_TRUE(flow_.healProd(plan(), "en"));
+    ASSERT_TRUE(flow_.healProd(plan(), "en", true));
     ASSERT_EQ(state().status, app::PipelineStatus::Error);
     EXPECT_EQ(state().selfHealResult->outcome, app::HealOutcome::Failed);
 
@@ -171,6 +172,9 @@ TEST_F(HealProd, AnInterruptedRepairResumesContainedAndFinishesAsARepair) {
 
     EXPECT_EQ(state().selfHealResult, (app::SelfHealResult{"checkout", true, app::HealOutcome::Live}));
     EXPECT_EQ(record().healLog.size(), 1u);
+    // The user went on with it: no longer the loop's own.
+    EXPECT_EQ(history_.of(kProduct), (std::vector<app::RepairRecord>{{nowMs_, "checkout", app::HealOutcome::Live, false},
+                                                                      {nowMs_, "checkout", app::HealOutcome::Failed, true}}));
     const auto resumed = programs_.agentRuns().back();
     EXPECT_EQ(ScriptedPrograms::argAfter(resumed, "--max-turns"), "10");  // the review after the resumed run
     const auto runs = programs_.agentRuns();

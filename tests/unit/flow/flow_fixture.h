@@ -144,7 +144,7 @@ protected:
           flow_(app::PipelineServices{pipeline_, projects_, session_, cloud_, http_, database_, agent_,
                                       programs_.processes(), [] { return std::string("tr"); }, [this] { return consent_; },
                                       [this](std::function<void()> work) { background_(std::move(work)); },
-                                      [this] { return nowMs_; }, heartbeats_, handled_,
+                                      [this] { return nowMs_; }, heartbeats_, handled_, history_,
                                       clock_}) {}
 
     app::PipelineState state() const { return pipeline_.get(); }
@@ -203,6 +203,7 @@ protected:
     app::AgentRunner agent_;
     app::BackendHeartbeats heartbeats_;
     app::HandledErrors handled_{database_};
+    app::RepairHistory history_{database_};
     std::int64_t nowMs_ = 1000;  // the flow's wall time
     app::PipelineFlow flow_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/foundation/key_value_store.h"
+#include "app/product/heal/repair_history.h"
 #include "app/product/health/handled_errors.h"
 #include "app/product/status_panel/status_panel.h"
 #include "cloud_fixture.h"
@@ -44,10 +45,12 @@ struct Program {
         : db(file),
           projects(db),
           handled(db),
+          history(db),
           panel(app::StatusPanelPorts{
               .pipeline = pipeline,
               .projects = projects,
               .handled = handled,
+              .history = history,
               .background = [&calls](std::function<void()> call) { calls.push_back(std::move(call)); },
               .health = [cloud](const std::string& id) { return app::fetchBackendHealth(cloud(), id); },
               .metrics = [cloud](const std::string& id) { return app::fetchBackendMetrics(cloud(), id); },
@@ -73,6 +76,7 @@ struct Program {
     app::KeyValueStore db;
     app::ProjectRegistry projects;
     app::HandledErrors handled;
+    app::RepairHistory history;
     app::PipelineStore pipeline;
     std::string language = "en";
     app::StatusPanel panel;
@@ -211,7 +215,9 @@ TEST_F(StatusPanelTest, NotNowHidesTheOfferForGoodEvenAfterARestart) {
 
 TEST_F(StatusPanelTest, FixItHandsThePlanToTheRepairAndShowsHowItEnded) {
     EXPECT_FALSE(program.panel.fix().ok()) << "nothing is offered yet";
-    ASSERT_NE(loaded(metricsWith({group("checkout", "x", 5), group("login", "y", 4)}))["offer"], nullptr);
+    const json before = loaded(metricsWith({group("checkout", "x", 5), group("login", "y", 4)}));
+    ASSERT_NE(before["offer"], nullptr);
+    EXPECT_EQ(before["repairs"], json::array());
     ASSERT_TRUE(program.panel.fix().ok());
     EXPECT_EQ(program.shown()["offer"], nullptr) << "gone while the repair runs";
     EXPECT_FALSE(program.panel.fix().ok());
@@ -222,6 +228,8 @@ TEST_F(StatusPanelTest, FixItHandsThePlanToTheRepairAndShowsHowItEnded) {
     runCalls();
     EXPECT_EQ(program.shown()["offer"], nullptr);
 
+    // The repair is kept in the history before its result is shown.
+    ASSERT_TRUE(program.history.add("kafe", {1000, "checkout", app::HealOutcome::NotLive, false}).ok());
     program.pipeline.update([](app::PipelineState& state) {
         state.selfHealResult = app::SelfHealResult{"checkout", false, app::HealOutcome::NotLive};
     });
@@ -231,15 +239,22 @@ TEST_F(StatusPanelTest, FixItHandsThePlanToTheRepairAndShowsHowItEnded) {
     EXPECT_EQ(repairs.front().targets.front().flow, "checkout");
     runCalls();
     EXPECT_EQ(program.shown()["lastRepair"], json({{"flow", "Checkout"}, {"outcome", "notLive"}}));
+    EXPECT_EQ(program.shown()["repairs"],
+              json({{{"flow", "Checkout"}, {"outcome", "notLive"}, {"automatic", false}, {"atMs", 1000}}}));
     // The repair's end loads again; the errors are still there as the
     // service counts them, and offered again until handled.
     EXPECT_EQ(requestsTo(kMetrics).size(), 4u);
 
+    // One the loop started, for errors of no flow: listed first.
+    ASSERT_TRUE(program.history.add("kafe", {2000, "", app::HealOutcome::Failed, true}).ok());
     program.pipeline.update([](app::PipelineState& state) {
         state.selfHealResult = app::SelfHealResult{"", false, app::HealOutcome::Failed};
     });
     runCalls();
     EXPECT_EQ(program.shown()["lastRepair"], json({{"flow", ""}, {"outcome", "failed"}}));
+    EXPECT_EQ(program.shown()["repairs"],
+              json({{{"flow", ""}, {"outcome", "failed"}, {"automatic", true}, {"atMs", 2000}},
+                    {{"flow", "Checkout"}, {"outcome", "notLive"}, {"automatic", false}, {"atMs", 1000}}}));
 }
 
 TEST_F(StatusPanelTest, MetricsItCannotUseGiveAClearState) {

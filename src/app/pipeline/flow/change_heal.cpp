@@ -22,7 +22,7 @@ IterateOptions PipelineFlow::repairOptions(const std::string& flow, std::optiona
     return options;
 }
 
-bool PipelineFlow::healProd(const RepairPlan& plan, std::string_view language) {
+bool PipelineFlow::healProd(const RepairPlan& plan, std::string_view language, bool automatic) {
     if (plan.targets.empty()) return false;
     const auto state = services_.pipeline.get();
     if (!state.projectDir || !state.currentProjectId || blocksChanges(state) || preflight_.load()) return false;
@@ -44,11 +44,12 @@ bool PipelineFlow::healProd(const RepairPlan& plan, std::string_view language) {
     }
     if (const auto added = services_.handledErrors.add(started->productId, planKeys(plan)); !added.ok())
         diagnose("[lumra] healProd: the repaired errors could not be recorded: " + added.error());
-    finishRepair(*started, flow, *spending);
+    finishRepair(*started, flow, *spending, automatic);
     return true;
 }
 
-void PipelineFlow::finishRepair(const RepairStart& start, const std::string& flow, const SpendingCap& spending) {
+void PipelineFlow::finishRepair(const RepairStart& start, const std::string& flow, const SpendingCap& spending,
+                                bool automatic) {
     if (const auto kept = repairSpending_.add(start.productId, services_.nowMs(), spending.spentUsd()); !kept.ok())
         diagnose("[lumra] repair: its cost could not be recorded: " + kept.error());
 
@@ -72,6 +73,13 @@ void PipelineFlow::finishRepair(const RepairStart& start, const std::string& flo
     if (outcome == HealOutcome::Live)
         if (const auto logged = services_.projects.recordHealSuccess(start.productId); !logged.ok())
             diagnose("[lumra] repair: its success could not be recorded: " + logged.error());
+
+    // Kept before the result is shown, so that the panel reloading on it
+    // finds this repair.
+    if (const auto kept =
+            services_.repairHistory.add(start.productId, RepairRecord{services_.nowMs(), flow, outcome, automatic});
+        !kept.ok())
+        diagnose("[lumra] repair: it could not be added to the product's history: " + kept.error());
 
     const bool ok = outcome == HealOutcome::Live;
     services_.pipeline.update([&](PipelineState& state) {

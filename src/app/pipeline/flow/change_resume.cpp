@@ -61,7 +61,8 @@ void PipelineFlow::resumeIterate() {
     iterate(resumeWrapper(last->request, services_.language()), std::move(options));
     if (last->healKind == HealKind::Report)
         services_.pipeline.update([](PipelineState& current) { current.selfHealFlow.reset(); });
-    if (repair && started) finishRepair(*started, last->healFlow.value_or(""), *spending);
+    // The user chose to go on with it, so it no longer counts as automatic.
+    if (repair && started) finishRepair(*started, last->healFlow.value_or(""), *spending, false);
 }
 
 void PipelineFlow::retryChange() {

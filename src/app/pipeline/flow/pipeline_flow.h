@@ -18,6 +18,7 @@
 #include "app/agent/spending_cap.h"
 #include "app/product/health/handled_errors.h"
 #include "app/product/health/repair_plan.h"
+#include "app/product/heal/repair_history.h"
 #include "app/product/heal/repair_spending.h"
 #include "app/pipeline/gates/review_prompt.h"
 #include "app/pipeline/gates/review_verdict.h"
@@ -53,6 +54,8 @@ struct PipelineServices {
     BackendHeartbeats& heartbeats;
     // The live errors already repaired or declined, per product.
     HandledErrors& handledErrors;
+    // The repairs that ran, per product; every repair ends with one more.
+    RepairHistory& repairHistory;
     const Clock& clock = steadyClock();
 };
 
@@ -135,8 +138,9 @@ public:
     // spending caps, then, when it passed its checks, the product put live
     // again if it was live. Refused (false) when no product is open, the
     // plan has no targets, a job runs or the caps are reached; otherwise
-    // blocks until the repair has finished and answers true.
-    bool healProd(const RepairPlan& plan, std::string_view language);
+    // blocks until the repair has finished and answers true. `automatic`
+    // when the loop started it rather than the user.
+    bool healProd(const RepairPlan& plan, std::string_view language, bool automatic = false);
     // Puts the open product live at its address (`slug`, or the one it has),
     // unless a ship gate holds it and `force` is not set: then the gate is
     // asked. Blocks until the publish ends; the verification of the live
@@ -244,9 +248,10 @@ private:
     };
     IterateOptions repairOptions(const std::string& flow, std::optional<RepairStart>& started);
     // Judges the repair's own run; when it was fixed, puts an already live
-    // product live again; records the outcome, the spending and the proof,
-    // and tells the service.
-    void finishRepair(const RepairStart& start, const std::string& flow, const SpendingCap& spending);
+    // product live again; records the outcome, the spending, the proof and
+    // the repair in the product's history, and tells the service.
+    void finishRepair(const RepairStart& start, const std::string& flow, const SpendingCap& spending,
+                      bool automatic);
 
     // The checks of a built or changed product: the tests with their repairs,
     // then the review with its repair. None when the run ended, or when a

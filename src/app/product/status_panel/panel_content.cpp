@@ -50,6 +50,13 @@ RepairLine repairLine(const SelfHealResult& result, std::string_view language) {
     return {friendlyName(result.flow, language), result.outcome};
 }
 
+std::vector<PastRepair> pastRepairs(const std::vector<RepairRecord>& records, std::string_view language) {
+    std::vector<PastRepair> repairs;
+    for (const auto& record : records)
+        repairs.push_back({friendlyName(record.flow, language), record.outcome, record.automatic, record.atMs});
+    return repairs;
+}
+
 std::optional<RepairOffer> repairOffer(const std::optional<RepairPlan>& plan, std::string_view language) {
     if (!plan || plan->automatic || plan->targets.empty()) return std::nullopt;
     return RepairOffer{friendlyName(plan->targets.front().flow, language), estimateText(plan->estimateUsd),
@@ -82,6 +89,13 @@ Json toJson(const MetricsContent& content) {
 }
 
 Json toJson(const RepairLine& line) { return {{"flow", line.flow}, {"outcome", enumName(line.outcome)}}; }
+
+Json toJson(const PastRepair& repair) {
+    return {{"flow", repair.flow},
+            {"outcome", enumName(repair.outcome)},
+            {"automatic", repair.automatic},
+            {"atMs", repair.atMs}};
+}
 
 Json toJson(const RepairOffer& offer) { return {{"flow", offer.flow}, {"cost", offer.cost}, {"cap", offer.cap}}; }
 

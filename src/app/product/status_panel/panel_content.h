@@ -12,6 +12,7 @@
 #include "app/backend/live_signals.h"
 #include "app/foundation/state_json.h"
 #include "app/pipeline/pipeline_state.h"
+#include "app/product/heal/repair_history.h"
 #include "app/product/health/repair_plan.h"
 #include "common/enum_names.h"
 
@@ -32,6 +33,17 @@ struct RepairLine {
     std::string flow;
     HealOutcome outcome = HealOutcome::Failed;
     bool operator==(const RepairLine&) const = default;
+};
+
+// A repair that ran, for the list of them: the flow's friendly label (empty
+// when its errors named no flow), how it ended, whether the loop started it
+// on its own, and when it ended.
+struct PastRepair {
+    std::string flow;
+    HealOutcome outcome = HealOutcome::Failed;
+    bool automatic = false;
+    std::int64_t atMs = 0;
+    bool operator==(const PastRepair&) const = default;
 };
 
 // A repair the founder is asked about: the first target's label, the
@@ -98,11 +110,14 @@ std::optional<HealthLine> healthLine(const std::optional<BackendHealth>& health)
 
 RepairLine repairLine(const SelfHealResult& result, std::string_view language);
 
+std::vector<PastRepair> pastRepairs(const std::vector<RepairRecord>& records, std::string_view language);
+
 // Only a plan that may not run on its own is offered.
 std::optional<RepairOffer> repairOffer(const std::optional<RepairPlan>& plan, std::string_view language);
 
 Json toJson(const MetricsContent& content);
 Json toJson(const RepairLine& line);
+Json toJson(const PastRepair& repair);
 Json toJson(const RepairOffer& offer);
 
 }  // namespace lumra::app

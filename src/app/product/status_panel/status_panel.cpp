@@ -18,6 +18,8 @@ Json toJson(const StatusPanelState& state) {
     json["failed"] = state.failed;
     json["health"] = orNull(state.health);
     json["lastRepair"] = state.lastRepair ? toJson(*state.lastRepair) : Json(nullptr);
+    json["repairs"] = Json::array();
+    for (const auto& repair : state.repairs) json["repairs"].push_back(toJson(repair));
     json["offer"] = state.offer ? toJson(*state.offer) : Json(nullptr);
     return json;
 }
@@ -122,6 +124,7 @@ struct StatusPanel::Shared : std::enable_shared_from_this<Shared> {
             diagnose("[lumra] status panel: the metrics of " + load.product + " did not load: " + metrics.error());
         }
         const auto lastRepair = repairLineOf(ports.pipeline.get().selfHealResult);
+        auto repairs = pastRepairs(ports.history.of(load.product), language);
         store.update([&](StatusPanelState& state) {
             if (loads != load.number || state.projectId != load.product) return;
             state.loading = false;
@@ -129,6 +132,7 @@ struct StatusPanel::Shared : std::enable_shared_from_this<Shared> {
             state.health = live;
             state.content = std::move(content);
             state.lastRepair = lastRepair;
+            state.repairs = std::move(repairs);
             plan = std::move(planned);
             state.offer = repairing ? std::nullopt : repairOffer(plan, language);
         });

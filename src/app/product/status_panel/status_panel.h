@@ -11,6 +11,7 @@
 #include "app/foundation/store.h"
 #include "app/foundation/subscription.h"
 #include "app/pipeline/pipeline_state.h"
+#include "app/product/heal/repair_history.h"
 #include "app/product/health/handled_errors.h"
 #include "app/product/health/repair_plan.h"
 #include "app/product/status_panel/panel_content.h"
@@ -30,24 +31,27 @@ struct StatusPanelState {
     bool failed = false;  // the metrics could not be loaded
     std::optional<HealthLine> health;
     std::optional<RepairLine> lastRepair;
+    std::vector<PastRepair> repairs;  // the product's repairs, newest first
     std::optional<RepairOffer> offer;
     std::optional<MetricsContent> content;  // from the last metrics that loaded
     bool operator==(const StatusPanelState&) const = default;
 };
 
 // {shown, loading, failed, health: "up" | "down" | null, lastRepair: {flow,
-// outcome} | null, offer: {flow, cost} | null, numbers: {users, newUsers7d,
-// revenue: {mrr, activeSubscribers, churn} | null} | null, records: [{name,
-// count}], problems: {lines: [{label, count, lastAtMs, share}], more} | null}
+// outcome} | null, repairs: [{flow, outcome, automatic, atMs}], offer: {flow,
+// cost, cap} | null, numbers: {users, newUsers7d, revenue: {mrr,
+// activeSubscribers, churn} | null} | null, records: [{name, count}],
+// problems: {lines: [{label, count, lastAtMs, share}], more} | null}
 Json toJson(const StatusPanelState& state);
 
 // What the panel reaches: the open product and its record, the handled
-// errors, the service's answers about a product id, the repair, the
+// errors, the repairs that ran, the service's answers about a product id, the repair, the
 // interface language, and where its requests and repairs run.
 struct StatusPanelPorts {
     PipelineStore& pipeline;
     ProjectRegistry& projects;
     HandledErrors& handled;
+    const RepairHistory& history;
     BackgroundRunner background;
     std::function<std::optional<BackendHealth>(const std::string& productId)> health;
     std::function<Result<BackendMetrics>(const std::string& productId)> metrics;
@@ -57,7 +61,8 @@ struct StatusPanelPorts {
 };
 
 // The "statusPanel" store: the live numbers, health and problem flows of the
-// open product with a backend, the last repair of a live flow and the offer
+// open product with a backend, the last repair of a live flow, the repairs
+// that ran and the offer
 // of a repair too large to run on its own. It loads whenever another product
 // opens and after each repair; the view asks again when the status tab is
 // shown and on Refresh. A newer load supersedes an older one, and an answer

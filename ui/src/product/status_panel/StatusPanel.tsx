@@ -3,7 +3,7 @@ import { invoke } from "../../bridge/bridge";
 import { LocaleContext, useT, type Translate } from "../../foundation/i18n";
 import { useStore } from "../../foundation/store";
 import { Spinner } from "../../pipeline/Spinner";
-import type { ProblemLine, RepairLine } from "./statusPanelState";
+import type { PastRepair, ProblemLine, RepairLine } from "./statusPanelState";
 import "./status-panel.css";
 
 // The host refuses a call when there is nothing to load or offer; the store
@@ -38,6 +38,33 @@ function flowName(t: Translate, label: string): string {
   return label === "" ? t("observe.flowGeneral") : label;
 }
 
+const pastRepairKeys: Record<PastRepair["outcome"], string> = {
+  live: "observe.repairs.live",
+  notLive: "observe.repairs.notLive",
+  failed: "observe.repairs.failed",
+};
+
+function RepairList({ repairs }: { repairs: PastRepair[] }) {
+  const t = useT();
+  const locale = useContext(LocaleContext);
+  const now = Date.now();
+  return (
+    <div class="status-panel__group">
+      <h4 class="status-panel__subtitle">{t("observe.repairs.title")}</h4>
+      <ul class="status-panel__repairs" data-testid="status-repairs">
+        {repairs.map((repair) => (
+          <li key={`${repair.atMs}-${repair.flow}`} data-outcome={repair.outcome}>
+            {[`“${flowName(t, repair.flow)}”`, t(pastRepairKeys[repair.outcome])]
+              .concat(repair.automatic ? [t("observe.repairs.automatic")] : [])
+              .concat([since(repair.atMs, now, locale)])
+              .join(" · ")}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 function ProblemFlows({ lines, more }: { lines: ProblemLine[]; more: number }) {
   const t = useT();
   const locale = useContext(LocaleContext);
@@ -70,14 +97,14 @@ function ProblemFlows({ lines, more }: { lines: ProblemLine[]; more: number }) {
 }
 
 // The status tab's product health panel for a product with a backend: its
-// live site, the last repair of a live flow and a larger one on offer, its
-// users and revenue, its records and the flows that keep failing. Loads
-// again whenever the tab is shown.
+// live site, the last repair of a live flow, the repairs that ran and a
+// larger one on offer, its users and revenue, its records and the flows that
+// keep failing. Loads again whenever the tab is shown.
 export function StatusPanel({ active }: { active: boolean }) {
   const t = useT();
   const locale = useContext(LocaleContext);
   const panel = useStore("statusPanel");
-  const { shown, loading, failed, health, lastRepair, offer, numbers, records, problems } = panel;
+  const { shown, loading, failed, health, lastRepair, repairs, offer, numbers, records, problems } = panel;
   useEffect(() => {
     if (active && shown) ask("statusPanel.load");
     // The labels come in the interface language, so another one loads again.
@@ -131,6 +158,7 @@ export function StatusPanel({ active }: { active: boolean }) {
               {t(repairKeys[lastRepair.outcome], { flow: flowName(t, lastRepair.flow) })}
             </p>
           )}
+          {repairs.length > 0 && <RepairList repairs={repairs} />}
           {offer && (
             <div class="status-panel__offer" data-testid="status-offer">
               <p>{t("observe.heal.askBody", { flow: flowName(t, offer.flow), cost: offer.cost })}</p>

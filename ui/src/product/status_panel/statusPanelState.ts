@@ -8,6 +8,15 @@ export interface RepairLine {
   outcome: "live" | "notLive" | "failed";
 }
 
+// A repair that ran: whether Lumra started it on its own, and when it ended
+// (milliseconds since the epoch).
+export interface PastRepair {
+  flow: string;
+  outcome: RepairLine["outcome"];
+  automatic: boolean;
+  atMs: number;
+}
+
 export interface RepairOffer {
   flow: string;
   // "$0.80"
@@ -38,6 +47,8 @@ export interface StatusPanelState {
   failed: boolean;
   health: "up" | "down" | null;
   lastRepair: RepairLine | null;
+  // Newest first.
+  repairs: PastRepair[];
   offer: RepairOffer | null;
   numbers: PanelNumbers | null;
   records: { name: string; count: number }[];
@@ -51,6 +62,7 @@ export const statusPanelDefaults: StatusPanelState = {
   failed: false,
   health: null,
   lastRepair: null,
+  repairs: [],
   offer: null,
   numbers: null,
   records: [],
