@@ -1,7 +1,7 @@
 // The status tab's product health panel through the real executable and the
 // cloud stand-in: a published product with a backend shows its live
-// numbers, records, problem flows and the offer of a larger repair in both
-// languages; "Not now" keeps the offer away after a restart; a slow load
+// numbers, records, problem flows, the repairs Lumra made and the offer of a
+// larger repair in both languages; "Not now" keeps the offer away after a restart; a slow load
 // shows that it loads, and a failed one says so without losing the health
 // line; hundreds of flows list the largest and count the rest. Each answer
 // of the stand-in holds until the next is chosen, so the automatic repair
@@ -13,7 +13,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
-import { seedPublishedProduct } from "./lib/state_db.mjs";
+import { seedPublishedProduct, seedValues } from "./lib/state_db.mjs";
 import { byTestId } from "./lib/test_ids.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -44,8 +44,15 @@ const metrics = {
   ],
 };
 
+// Two repairs that ran: the newest one Lumra started on its own.
+const repairs = [
+  { at: Date.now() - 2 * hour, flow: "checkout", outcome: "live", automatic: true },
+  { at: Date.now() - 72 * hour, flow: "", outcome: "failed", automatic: false },
+];
+
 function prepareHome(home) {
   seedPublishedProduct(home, { hasBackend: true });
+  seedValues(home, { "lumra.heal.history.kafe": JSON.stringify(repairs) });
   return {};
 }
 
@@ -104,6 +111,11 @@ describe("the product health panel", () => {
       `${texts.tr.flowGeneral} · 1× · ${ago("tr", -3, "day")}`,
     ]);
     assert.deepEqual(await bars(), ["100%", "63%", "13%"]);
+    assert.equal(await textOf("status-repairs-title"), texts.tr.repairs.title);
+    assert.deepEqual(await listed("status-repairs"), [
+      `“Ödeme” · ${texts.tr.repairs.live} · ${texts.tr.repairs.automatic} · ${ago("tr", -2, "hour")}`,
+      `“${texts.tr.flowGeneral}” · ${texts.tr.repairs.failed} · ${ago("tr", -3, "day")}`,
+    ]);
     assert.equal(
       await textOf("status-offer"),
       fill(texts.tr.heal.askBody, { flow: "Ödeme", cost: "$0.80" }) +
@@ -119,6 +131,10 @@ describe("the product health panel", () => {
     await waitForText("status-users", "1,280");
     assert.deepEqual(await listed("status-records"), ["User profiles12", "Saved listings4"]);
     assert.equal((await listed("status-problems"))[0], `Checkout · 8× · ${ago("en", -2, "hour")}`);
+    assert.equal(
+      (await listed("status-repairs"))[0],
+      `“Checkout” · ${texts.en.repairs.live} · ${texts.en.repairs.automatic} · ${ago("en", -2, "hour")}`,
+    );
     assert.equal(
       await page().$eval("[data-testid=status-offer] p", (node) => node.textContent),
       fill(texts.en.heal.askBody, { flow: "Checkout", cost: "$0.80" }),

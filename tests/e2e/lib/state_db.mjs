@@ -9,17 +9,25 @@ export function dataFolder(home) {
   return path.join(home, ".local/share/studio.daxo.lumra");
 }
 
-// `records`: storage key → state, for example { "lumra.projects": { projects: [] } }.
-export function seedState(home, records) {
+// `values`: storage key → the text kept under it, as it is.
+export function seedValues(home, values) {
   const folder = dataFolder(home);
   mkdirSync(folder, { recursive: true, mode: 0o700 });
   const sql = (text) => `'${text.replaceAll("'", "''")}'`;
-  const inserts = Object.entries(records).map(
-    ([key, state]) => `INSERT INTO kv VALUES (${sql(key)}, ${sql(JSON.stringify({ state, version: 1 }))});\n`,
-  );
+  const inserts = Object.entries(values).map(([key, text]) => `INSERT INTO kv VALUES (${sql(key)}, ${sql(text)});\n`);
   execFileSync("sqlite3", [path.join(folder, "state.db")], {
     input: "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT);\n" + inserts.join(""),
   });
+}
+
+// `records`: storage key → state, for example { "lumra.projects": { projects: [] } }.
+export function seedState(home, records) {
+  seedValues(
+    home,
+    Object.fromEntries(
+      Object.entries(records).map(([key, state]) => [key, JSON.stringify({ state, version: 1 })]),
+    ),
+  );
 }
 
 // A signed-in user (token "tok-e2e") who accepted the usage policy and owns

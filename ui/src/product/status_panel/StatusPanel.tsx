@@ -50,7 +50,9 @@ function RepairList({ repairs }: { repairs: PastRepair[] }) {
   const now = Date.now();
   return (
     <div class="status-panel__group">
-      <h4 class="status-panel__subtitle">{t("observe.repairs.title")}</h4>
+      <h4 class="status-panel__subtitle" data-testid="status-repairs-title">
+        {t("observe.repairs.title")}
+      </h4>
       <ul class="status-panel__repairs" data-testid="status-repairs">
         {repairs.map((repair) => (
           <li key={`${repair.atMs}-${repair.flow}`} data-outcome={repair.outcome}>
