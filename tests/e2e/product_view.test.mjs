@@ -427,6 +427,7 @@ describe("the status tab's health panel", () => {
     failed: false,
     health: "down",
     lastRepair: null,
+    repairs: [],
     offer: null,
     numbers: null,
     records: [],
