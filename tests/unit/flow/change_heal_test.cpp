@@ -173,8 +173,9 @@ TEST_F(HealProd, AnInterruptedRepairResumesContainedAndFinishesAsARepair) {
     EXPECT_EQ(state().selfHealResult, (app::SelfHealResult{"checkout", true, app::HealOutcome::Live}));
     EXPECT_EQ(record().healLog.size(), 1u);
     // The user went on with it: no longer the loop's own.
-    EXPECT_EQ(history_.of(kProduct), (std::vector<app::RepairRecord>{{nowMs_, "checkout", app::HealOutcome::Live, false},
-                                                                      {nowMs_, "checkout", app::HealOutcome::Failed, true}}));
+    EXPECT_EQ(history_.of(kProduct),
+              (std::vector<app::RepairRecord>{{nowMs_, "checkout", app::HealOutcome::Live, false},
+                                              {nowMs_, "checkout", app::HealOutcome::Failed, true}}));
     const auto resumed = programs_.agentRuns().back();
     EXPECT_EQ(ScriptedPrograms::argAfter(resumed, "--max-turns"), "10");  // the review after the resumed run
     const auto runs = programs_.agentRuns();

@@ -40,10 +40,13 @@ TEST(RepairHistory, UnreadableDataReadsAsNoRepairs) {
     TempHome home;
     app::KeyValueStore database(home.path() / "state.db");
     app::RepairHistory history(database);
+    // Not a list; then entries that are no object, or lack a field, or have
+    // one of the wrong kind, or an outcome with no name.
     for (const char* stored :
          {"not json", R"({"at":1,"flow":"a","outcome":"live","automatic":true})",
-          R"([7,{"at":"1","flow":"a","outcome":"live","automatic":true},{"at":1,"flow":"a","outcome":"fixed","automatic":true},)"
-          R"({"at":1,"flow":"a","outcome":"live"},{"at":1,"flow":2,"outcome":"live","automatic":true}])"}) {
+          R"([7,{"at":"1","flow":"a","outcome":"live","automatic":true},)"
+          R"({"at":1,"flow":"a","outcome":"fixed","automatic":true},{"at":1,"flow":"a","outcome":"live"},)"
+          R"({"at":1,"flow":2,"outcome":"live","automatic":true}])"}) {
         ASSERT_TRUE(database.set("lumra.heal.history.p-1", stored).ok());
         EXPECT_TRUE(history.of("p-1").empty()) << stored;
     }
