@@ -152,6 +152,15 @@ describe("repairing a live product's recurring error on its own", () => {
     assert.equal(state.testStatus, "pass");
     assert.equal((await record(app, "heal-1")).healLog.length, 1);
 
+    // The product screen counts the repair, and the status tab says it is live
+    // and lists it as one Lumra made on its own.
+    await app.page.waitForSelector("[data-testid=heal-proof]");
+    await app.invoke("pipeline.selectProductTab", { tab: "status" });
+    const line = await app.page.waitForSelector("[data-testid=status-last-repair][data-outcome=live]");
+    assert.ok((await line.evaluate((node) => node.textContent)).toLowerCase().includes(cappedFlow));
+    const listed = await app.page.waitForSelector("[data-testid=status-repairs] li[data-outcome=live]");
+    assert.ok((await listed.evaluate((node) => node.textContent)).toLowerCase().includes(cappedFlow));
+
     // Republished to the same address.
     const requests = await cloud.requests();
     assert.equal(requests.filter((r) => r.path === "/api/deploy").length, uploadsBefore + 1);
@@ -191,6 +200,9 @@ describe("repairing a live product's recurring error on its own", () => {
     const state = await repaired(app);
     assert.deepEqual(state.selfHealResult, { flow: "signup", ok: false, outcome: "notLive" }, why(state));
     assert.equal((await record(app, "heal-2")).healLog.length, 0);
+    await app.invoke("pipeline.selectProductTab", { tab: "status" });
+    await app.page.waitForSelector("[data-testid=status-last-repair][data-outcome=notLive]");
+    assert.equal(await app.page.$("[data-testid=heal-proof]"), null);
     const notices = (await cloud.requests()).filter((r) => r.path === "/api/self-heal/notify");
     assert.deepEqual(JSON.parse(notices.at(-1).body), { flow: "signup", ok: false });
   });
