@@ -43,6 +43,9 @@ void registerPublishCommands(Bridge& bridge, AppServices& app);
 // "services.saveKeys", ...).
 void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
+// The open product's cloud data saved as a file ("data.download").
+void registerDataExportCommands(Bridge& bridge, AppServices& app);
+
 // The user's own images copied into the open product and the change that
 // places them ("assets.pick", "assets.apply").
 void registerAssetCommands(Bridge& bridge, AppServices& app);

@@ -60,7 +60,7 @@ std::optional<StandInOutcome> StandInBackends::answer(const RecordedRequest& req
     if (method == "GET" && probedTable(path)) return probe(request);
     if (!path.starts_with("/api/backend/")) return std::nullopt;
     const bool known = (method == "POST" && (path == "/api/backend/provision" || path == "/api/backend/migrate" ||
-                                             path == "/api/backend/heartbeat")) ||
+                                             path == "/api/backend/heartbeat" || path == "/api/backend/export")) ||
                        (method == "GET" && (path == "/api/backend/schema-status" || path == "/api/backend/metrics"));
     if (!known) return std::nullopt;
     if (!signedIn(request)) return unauthorised();
@@ -68,6 +68,7 @@ std::optional<StandInOutcome> StandInBackends::answer(const RecordedRequest& req
     if (path == "/api/backend/schema-status") return schemaStatus(request, baseUrl);
     if (path == "/api/backend/migrate") return migrate(request);
     if (path == "/api/backend/heartbeat") return heartbeat(request);
+    if (path == "/api/backend/export") return exportData(request);
     return metrics(request);
 }
 
@@ -177,6 +178,29 @@ GROUP BY flow, message ORDER BY count(*) DESC, flow, message)sql");
     return StandInOutcome::json(200, answer);
 }
 
+// Every row of every public table of the product's backend, by table, as a
+// file to save; a product without a backend answers the service's reason.
+StandInOutcome StandInBackends::exportData(const RecordedRequest& request) {
+    const auto clientId = clientIdOf(request);
+    if (!clientId) return badRequest("clientId required");
+    std::lock_guard lock(mutex_);
+    Backend* backend = backendOf(*clientId);
+    if (!backend) return StandInOutcome::json(200, {{"reason", "no-backend"}});
+    const auto now = std::chrono::steady_clock::now();
+    if (backend->exportedAt && now - *backend->exportedAt < kExportWindow)
+        return StandInOutcome::json(429, {{"error", "rate_limited"}});
+    const auto tables = cluster_->publicTables(backend->database);
+    if (!tables.ok()) return serviceError(tables.error());
+    auto data = nlohmann::json::object();
+    for (const auto& table : tables.value()) {
+        auto rows = cluster_->rows(backend->database, "SELECT * FROM public." + quotedName(table));
+        if (!rows.ok()) return serviceError(rows.error());
+        data[table] = std::move(rows).value();
+    }
+    backend->exportedAt = now;
+    return {200, nlohmann::json{{"tables", data}}.dump(2), "application/octet-stream"};
+}
+
 Status StandInBackends::reportRevenue(const std::string& clientId, nlohmann::json revenue) {
     std::lock_guard lock(mutex_);
     const auto found = backends_.find(clientId);
@@ -219,6 +243,11 @@ Result<nlohmann::json> StandInBackends::rows(const std::string& clientId, const 
 }
 
 const StandInBackends::Backend* StandInBackends::backendOf(const std::string& clientId) const {
+    const auto found = backends_.find(clientId);
+    return found == backends_.end() ? nullptr : &found->second;
+}
+
+StandInBackends::Backend* StandInBackends::backendOf(const std::string& clientId) {
     const auto found = backends_.find(clientId);
     return found == backends_.end() ? nullptr : &found->second;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,8 @@ namespace lumra::fakes {
 // The hosted backends of the products, each a database of one throwaway
 // PostgreSQL cluster that starts with the first provisioning and ends with
 // this object. Answers the cloud endpoints that concern them
-// (/api/backend/provision, schema-status, migrate, heartbeat, metrics) and
+// (/api/backend/provision, schema-status, migrate, heartbeat, metrics,
+// export) and
 // the direct table probe on a backend's own address
 // (<base>/backends/<id>/rest/v1/<table>).
 //
@@ -47,16 +49,23 @@ private:
         std::string database;
         std::string anonKey;
         nlohmann::json revenue;
+        // When the data was last exported; a repeat within kExportWindow is
+        // refused like the service's rate limit.
+        std::optional<std::chrono::steady_clock::time_point> exportedAt;
     };
+
+    static constexpr std::chrono::seconds kExportWindow{60};
 
     StandInOutcome provision(const RecordedRequest& request, const std::string& baseUrl);
     StandInOutcome schemaStatus(const RecordedRequest& request, const std::string& baseUrl);
     StandInOutcome migrate(const RecordedRequest& request);
     StandInOutcome heartbeat(const RecordedRequest& request);
     StandInOutcome metrics(const RecordedRequest& request);
+    StandInOutcome exportData(const RecordedRequest& request);
     StandInOutcome probe(const RecordedRequest& request);
 
     const Backend* backendOf(const std::string& clientId) const;
+    Backend* backendOf(const std::string& clientId);
     Status startCluster();
 
     // One request's backend work at a time: the cluster starts once, and a

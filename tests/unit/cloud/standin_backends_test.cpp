@@ -231,6 +231,31 @@ TEST_F(StandInBackendsTest, ErrorsOfALogWithoutDatesAreAllCountedWithoutALastTim
               json::parse(R"([{"flow": "save", "message": "boom", "count": 2}])"));
 }
 
+// The export hands over every public table's rows as a file, once a minute.
+TEST_F(StandInBackendsTest, ExportAnswersTheTablesAsAFileAndRefusesARepeat) {
+    provision("export-1");
+    ASSERT_EQ(migrate("export-1", "create table public.signups (id int, email text);"
+                                  "insert into public.signups values (1, 'a@example.com'), (2, 'b@example.com');"
+                                  "create table public.orders (id int)").status,
+              200);
+    const std::string body = json{{"clientId", "export-1"}}.dump();
+
+    const auto file = api("POST", "/api/backend/export", body);
+    ASSERT_EQ(file.status, 200) << file.body;
+    EXPECT_NE(app::headerValue(file.headers, "content-type").value_or("").find("octet-stream"), std::string::npos);
+    const auto data = json::parse(file.body, nullptr, false);
+    EXPECT_EQ(data["tables"]["signups"], json::parse(R"([{"id": 1, "email": "a@example.com"},
+                                                         {"id": 2, "email": "b@example.com"}])"));
+    EXPECT_EQ(data["tables"]["orders"], json::array());
+
+    EXPECT_EQ(api("POST", "/api/backend/export", body).status, 429);
+    const auto none = api("POST", "/api/backend/export", json{{"clientId", "export-unknown"}}.dump());
+    EXPECT_EQ(none.status, 200);
+    EXPECT_EQ(json::parse(none.body)["reason"], "no-backend");
+    EXPECT_EQ(send("POST", standIn_->baseUrl() + "/api/backend/export", body, {}).status, 401);
+    EXPECT_EQ(api("POST", "/api/backend/export", "{}").status, 400);
+}
+
 TEST_F(StandInBackendsTest, PhoneNotesAreListedPerProductUntilHandled) {
     const std::string first = standIn_->queueNote("product-n", "command", "make the title blue");
     const std::string second = standIn_->queueNote("product-n", "note", "call Ayşe");

@@ -6,6 +6,7 @@ import { AssetsStep } from "./assets/AssetsStep";
 import { HelpAssistant } from "./assistant/HelpAssistant";
 import { ChangeBox } from "./changes/ChangeBox";
 import { CheckupCard } from "./checkup/CheckupCard";
+import { DataDownload } from "./export/DataDownload";
 import { PhoneNotes } from "./changes/PhoneNotes";
 import { MarkingEntry } from "./pictures/MarkingEntry";
 import { PictureErrorLine } from "./pictures/PictureErrorLine";
@@ -92,6 +93,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
       )}
       <TabPanel tab="yours" active={active}>
         <h2 class="product-panel__heading">{t("build.done.zoneYours")}</h2>
+        {state.currentProjectId && <DataDownload key={state.currentProjectId} />}
       </TabPanel>
     </>
   );
