@@ -85,11 +85,8 @@ test("a download shows its progress, then the host's notice, and another product
   await page.waitForFunction(() => window.__host.held["data.download"], { timeout: 5000 });
   assert.deepEqual(await button(page), { text: texts.dataDownloading, disabled: true });
   const file = "lumra-veri-2025-03-07-1430.json";
-  await page.evaluate(
-    (f) =>
-      window.__host.held["data.download"].resolve({ textKey: "build.source.dataDownloaded", tone: "positive", file: f }),
-    file,
-  );
+  const downloaded = { textKey: "build.source.dataDownloaded", tone: "positive", file };
+  await page.evaluate((answer) => window.__host.held["data.download"].resolve(answer), downloaded);
   await waitForLine(page, texts.dataDownloaded.replace("{{file}}", file));
   assert.deepEqual(await button(page), { text: texts.dataDownload, disabled: false });
 
