@@ -234,6 +234,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPreviewCommands(bridge, app);
     registerPublishCommands(bridge, app);
     registerProductServicesCommands(bridge, app);
+    registerSourceCommands(bridge, app);
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);

@@ -43,6 +43,9 @@ void registerPublishCommands(Bridge& bridge, AppServices& app);
 // "services.saveKeys", ...).
 void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
+// The open product's source packed as a ZIP in its folder ("source.download").
+void registerSourceCommands(Bridge& bridge, AppServices& app);
+
 // The user's own images copied into the open product and the change that
 // places them ("assets.pick", "assets.apply").
 void registerAssetCommands(Bridge& bridge, AppServices& app);
