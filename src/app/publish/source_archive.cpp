@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,26 +23,34 @@ struct SourceFree {
 };
 using SourceHandle = std::unique_ptr<zip_source_t, SourceFree>;
 
-Error systemError(const std::string& what) { return fail(what + ": " + std::strerror(errno)); }
-
-// The finished archive's bytes, read back from the buffer it was written to.
-Result<std::string> bufferBytes(zip_source_t* buffer) {
-    if (zip_source_open(buffer) < 0)
-        return fail("cannot read the archive: " + std::string(zip_error_strerror(zip_source_error(buffer))));
-    std::string bytes;
-    char chunk[64 * 1024];
+// Copies the finished archive from `buffer` into the open file `fd`, piece
+// by piece, so the archive is never held twice. Answers the system's or
+// libzip's text on failure, "" on success.
+std::string copyArchive(zip_source_t* buffer, int fd) {
+    if (zip_source_open(buffer) < 0) return zip_error_strerror(zip_source_error(buffer));
+    std::string failure;
+    std::array<char, 64 * 1024> chunk{};
     zip_int64_t got = 0;
-    while ((got = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    while (failure.empty() && (got = zip_source_read(buffer, chunk.data(), chunk.size())) > 0) {
+        for (zip_int64_t done = 0; done < got;) {
+            const ssize_t n = ::write(fd, chunk.data() + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                failure = std::strerror(errno);
+                break;
+            }
+            done += n;
+        }
+    }
+    if (failure.empty() && got < 0) failure = zip_error_strerror(zip_source_error(buffer));
     zip_source_close(buffer);
-    if (got < 0) return fail("cannot read the archive");
-    return bytes;
+    return failure;
 }
 
 // Deflates every file into an archive held in memory. A file is read while
 // the archive is closed, at most as many bytes as were counted for it, so a
 // file that grew since cannot push the archive past its limit.
-Result<std::string> buildArchive(const std::vector<SourceFile>& files) {
+Result<SourceHandle> buildArchive(const std::vector<SourceFile>& files) {
     zip_error_t error;
     zip_error_init(&error);
     SourceHandle buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
@@ -74,33 +83,21 @@ Result<std::string> buildArchive(const std::vector<SourceFile>& files) {
         zip_discard(archive);
         return fail(message);
     }
-    return bufferBytes(buffer.get());
+    return buffer;
 }
 
-// Writes `bytes` to a new temporary file in `folder` and renames it over
-// `name`; on any failure the temporary file is removed.
-Status writeInPlace(const fs::path& folder, const std::string& name, const std::string& bytes) {
+// Writes the archive in `buffer` to a new temporary file in `folder` and
+// renames it over `name`; on any failure the temporary file is removed.
+Status writeInPlace(const fs::path& folder, const std::string& name, zip_source_t* buffer) {
     std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return systemError("cannot write into the product folder");
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    bool ok = written == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    std::string failure = ok ? "" : std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    if (fd < 0) return fail("cannot write into the product folder: " + std::string(std::strerror(errno)));
+    std::string failure = copyArchive(buffer, fd);
+    if (failure.empty() && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) failure = std::strerror(errno);
+    if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+    if (failure.empty() && std::rename(temporary.c_str(), (folder / name).c_str()) != 0)
         failure = std::strerror(errno);
-    }
-    if (ok && std::rename(temporary.c_str(), (folder / name).c_str()) != 0) {
-        ok = false;
-        failure = std::strerror(errno);
-    }
-    if (ok) return success();
+    if (failure.empty()) return success();
     ::unlink(temporary.c_str());
     return fail("cannot write " + name + ": " + failure);
 }
@@ -110,10 +107,10 @@ Status writeInPlace(const fs::path& folder, const std::string& name, const std::
 Result<fs::path> writeSourceArchive(const std::string& productFolder) {
     const auto files = sourceFiles(productFolder);
     if (!files.ok()) return fail(files.error());
-    const auto bytes = buildArchive(files.value());
-    if (!bytes.ok()) return fail(bytes.error());
+    const auto archive = buildArchive(files.value());
+    if (!archive.ok()) return fail(archive.error());
     const std::string name = sourceArchiveName(productFolder);
-    if (const auto written = writeInPlace(productFolder, name, bytes.value()); !written.ok())
+    if (const auto written = writeInPlace(productFolder, name, archive.value().get()); !written.ok())
         return fail(written.error());
     return fs::path(productFolder) / name;
 }

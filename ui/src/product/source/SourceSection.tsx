@@ -32,7 +32,7 @@ export function SourceSection({ projectDir }: { projectDir: string }) {
     );
 
   return (
-    <section class="source" aria-labelledby="source-title" data-testid="source-section">
+    <section class="card source" aria-labelledby="source-title" data-testid="source-section">
       <h3 class="source__title" id="source-title">
         {t("build.source.title")}
       </h3>
