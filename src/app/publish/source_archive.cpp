@@ -89,8 +89,10 @@ Result<SourceHandle> buildArchive(const std::vector<SourceFile>& files) {
 // Writes the archive in `buffer` to a new temporary file in `folder` and
 // renames it over `name`; on any failure the temporary file is removed.
 Status writeInPlace(const fs::path& folder, const std::string& name, zip_source_t* buffer) {
-    std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
+    // Named like an archive, so a file left by a crash is never packed.
+    const std::string suffix = "-" + name;
+    std::string temporary = (folder / (".XXXXXX" + suffix)).string();
+    const int fd = mkstemps(temporary.data(), static_cast<int>(suffix.size()));
     if (fd < 0) return fail("cannot write into the product folder: " + std::string(std::strerror(errno)));
     std::string failure = copyArchive(buffer, fd);
     if (failure.empty() && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) failure = std::strerror(errno);

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <regex>
 #include <system_error>
 #include <utility>
 
 #include "app/publish/signing_secret.h"
 #include "app/publish/source_archive.h"
+#include "common/ascii_case.h"
 
 namespace lumra::app {
 
@@ -24,9 +24,9 @@ bool isSkippedFolder(const std::string& name) {
 // Earlier archives and data exports, signing keys and environment files
 // (which hold the product's own secrets) never travel in the archive.
 bool isLeftOut(const std::string& name, const std::string& relative) {
-    static const std::regex dataExport("^lumra-veri-.*\\.json$", std::regex::icase);
-    return name.ends_with("-kaynak.zip") || std::regex_match(name, dataExport) || name == ".env" ||
-           name.starts_with(".env.") || isSigningSecretPath(relative);
+    const bool dataExport = startsWithIgnoringAsciiCase(name, "lumra-veri-") && asciiLower(name).ends_with(".json");
+    return name.ends_with("-kaynak.zip") || dataExport || name == ".env" || name.starts_with(".env.") ||
+           isSigningSecretPath(relative);
 }
 
 Error unreadableSource(const std::string& relative, const std::error_code& error) {

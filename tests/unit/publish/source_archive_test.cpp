@@ -99,7 +99,8 @@ TEST_F(SourceArchive, PacksTheSourceAndLeavesOutBuildOutputSecretsAndEarlierExpo
     expected["src/App.tsx"] = "changed";
     ASSERT_TRUE(app::writeSourceArchive(product().string()));
     EXPECT_EQ(entries(archive.value()), expected);
-    for (const auto& name : folderEntries(product())) EXPECT_FALSE(name.starts_with(".shop-kaynak.zip")) << name;
+    for (const auto& name : folderEntries(product()))
+        EXPECT_TRUE(name == "shop-kaynak.zip" || !name.ends_with("-kaynak.zip")) << name;
 }
 
 TEST_F(SourceArchive, LimitsFailBeforeAnythingIsWritten) {
