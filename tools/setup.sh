@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   nlohmann-json3-dev libsimdjson-dev libgtest-dev libgmock-dev
   libsecret-1-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libutf8proc-dev
-  libpcre2-dev sqlite3 postgresql libpq-dev
+  libpcre2-dev libzip-dev sqlite3 postgresql libpq-dev
   clang libclang-rt-14-dev lld chromium
   xvfb xauth fonts-dejavu-core procps
   dbus gnome-keyring

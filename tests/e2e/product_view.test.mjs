@@ -165,6 +165,52 @@ describe("product screen", () => {
     assert.equal(await shown.evaluate((e) => e.textContent), folder);
     assert.equal(await page.$("[data-testid=open-product-folder]"), null);
   });
+  test("the yours tab packs the source, busy while it runs, and says how it went", async () => {
+    const texts = en.build.source;
+    const page = await show(pipeline);
+    await page.$eval("[data-tab=yours]", (tab) => tab.click());
+    const button = "[data-testid=source-download]";
+    const line = () => page.$eval("[data-testid=source-result]", (e) => e.textContent);
+    const packedOnce = async () => {
+      await page.evaluate(() => window.__host.hold("source.download"));
+      await page.click(button);
+      await page.waitForFunction((css) => document.querySelector(css).disabled, {}, button);
+      assert.equal(await page.$eval(button, (e) => e.textContent), texts.downloading);
+      assert.equal(await page.$("[data-testid=source-result]"), null);
+    };
+
+    await packedOnce();
+    await page.evaluate(() => window.__host.held["source.download"].resolve({ archive: "a", opened: true }));
+    await page.waitForFunction((css) => !document.querySelector(css).disabled, {}, button);
+    assert.equal(await page.$eval(button, (e) => e.textContent), texts.download);
+    assert.equal(await line(), texts.downloaded);
+
+    // Written but the folder did not open: the archive's path is shown instead.
+    const archive = `${folder}/kafe-menu-k3f9-kaynak.zip`;
+    await packedOnce();
+    await page.evaluate((a) => window.__host.held["source.download"].resolve({ archive: a, opened: false }), archive);
+    await page.waitForFunction(
+      (a) => document.querySelector("[data-testid=source-result]")?.textContent === a,
+      {},
+      archive,
+    );
+
+    await packedOnce();
+    await page.evaluate(() => window.__host.held["source.download"].reject("too-many-files"));
+    await page.waitForSelector("[data-testid=source-result][role=alert]");
+    assert.equal(await line(), texts.error);
+
+    // Another product starts without the last one's result.
+    await page.evaluate((state) => window.__host.setStore("pipeline", state), {
+      ...pipeline,
+      projectDir: "/home/ayse/LumraProjects/other",
+      productScreen: { ...pipeline.productScreen, activeTab: "yours" },
+    });
+    await page.waitForFunction(() => document.querySelector("[data-testid=source-result]") === null);
+
+    await page.click("[data-testid=source-view]");
+    assert.deepEqual(await calls(page, "open_path"), [{ path: "/home/ayse/LumraProjects/other" }]);
+  });
   test("the preview block shows each state of the preview with its action", async () => {
     const texts = en.build.preview;
     const address = "http://127.0.0.1:40123";

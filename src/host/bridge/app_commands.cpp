@@ -235,6 +235,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPublishCommands(bridge, app);
     registerProductServicesCommands(bridge, app);
     registerDataExportCommands(bridge, app);
+    registerSourceCommands(bridge, app);
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);

@@ -45,6 +45,8 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 
 // The open product's cloud data saved as a file ("data.download").
 void registerDataExportCommands(Bridge& bridge, AppServices& app);
+// The open product's source packed as a ZIP in its folder ("source.download").
+void registerSourceCommands(Bridge& bridge, AppServices& app);
 
 // The user's own images copied into the open product and the change that
 // places them ("assets.pick", "assets.apply").

@@ -23,6 +23,7 @@ import { ReadinessCard } from "./ReadinessCard";
 import { AdminEntry } from "./services/AdminEntry";
 import { GrowEntries } from "./services/GrowEntries";
 import { useServicesSummary } from "./services/useServicesSummary";
+import { SourceSection } from "./source/SourceSection";
 import { SpecAndChanges } from "./SpecAndChanges";
 import { StatusPanel } from "./status_panel/StatusPanel";
 import { useWebEditNotes } from "./webedit/useWebEditNotes";
@@ -47,7 +48,7 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (domains, phone apps, downloads, the dossier)
+// (domains, phone apps, the data download, the dossier)
 // take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
@@ -93,6 +94,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
       )}
       <TabPanel tab="yours" active={active}>
         <h2 class="product-panel__heading">{t("build.done.zoneYours")}</h2>
+        {state.projectDir && <SourceSection key={state.projectDir} projectDir={state.projectDir} />}
         {state.currentProjectId && <DataDownload key={state.currentProjectId} />}
       </TabPanel>
     </>
