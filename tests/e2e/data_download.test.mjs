@@ -8,7 +8,7 @@ import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileS
 import path from "node:path";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
-import { dataFolder, seedState } from "./lib/state_db.mjs";
+import { seedPublishedProduct } from "./lib/state_db.mjs";
 
 let cloud;
 let app;
@@ -36,22 +36,8 @@ before(async () => {
     prepare: (folder) => {
       home = folder;
       product = path.join(home, "LumraProjects", "kafe");
-      mkdirSync(product, { recursive: true });
-      seedState(home, {
-        "lumra.aup": { acceptedVersion: "2026-06-04" },
-        "lumra.projects": {
-          projects: [
-            {
-              id: "kafe",
-              idea: "Kafe menü sitesi",
-              projectDir: product,
-              createdAt: Date.UTC(2026, 9, 14),
-              hasBackend: true,
-            },
-          ],
-        },
-      });
-      writeFileSync(path.join(dataFolder(home), "lumra.token"), "tok-e2e\n", { mode: 0o600 });
+      // Kept in its backend, not published.
+      seedPublishedProduct(home, { hasBackend: true, deployUrl: undefined });
       const bin = path.join(home, "fake-bin");
       mkdirSync(bin, { recursive: true });
       writeFileSync(
