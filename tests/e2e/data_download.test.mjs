@@ -4,10 +4,11 @@
 // repeat refused as "just downloaded".
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
+import { fakeOpener } from "./lib/fake_opener.mjs";
 import { seedPublishedProduct } from "./lib/state_db.mjs";
 
 let cloud;
@@ -38,14 +39,7 @@ before(async () => {
       product = path.join(home, "LumraProjects", "kafe");
       // Kept in its backend, not published.
       seedPublishedProduct(home, { hasBackend: true, deployUrl: undefined });
-      const bin = path.join(home, "fake-bin");
-      mkdirSync(bin, { recursive: true });
-      writeFileSync(
-        path.join(bin, "xdg-open"),
-        `#!/bin/sh\nprintf '%s\\n' "$1" > "${home}/opened.tmp" && mv "${home}/opened.tmp" "${home}/opened.txt"\n`,
-      );
-      chmodSync(path.join(bin, "xdg-open"), 0o755);
-      return { PATH: `${bin}:${process.env.PATH}` };
+      return fakeOpener(home);
     },
   });
   await waitFor(async () => {

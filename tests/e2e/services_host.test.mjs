@@ -5,10 +5,11 @@
 // admin link opened through the desktop's opener.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
+import { fakeOpener } from "./lib/fake_opener.mjs";
 import { dataFolder, seedState } from "./lib/state_db.mjs";
 
 const fn = `import { serve } from "https://deno.land/std/http/server.ts";
@@ -60,14 +61,7 @@ describe("the product's services through the host", () => {
           },
         });
         writeFileSync(path.join(dataFolder(home), "lumra.token"), "tok-e2e\n", { mode: 0o600 });
-        const bin = path.join(home, "fake-bin");
-        mkdirSync(bin, { recursive: true });
-        writeFileSync(
-          path.join(bin, "xdg-open"),
-          `#!/bin/sh\nprintf '%s\\n' "$1" > "${home}/opened.tmp" && mv "${home}/opened.tmp" "${home}/opened.txt"\n`,
-        );
-        chmodSync(path.join(bin, "xdg-open"), 0o755);
-        return { PATH: `${bin}:${process.env.PATH}` };
+        return fakeOpener(home);
       },
     });
     await waitFor(async () => {

@@ -5,11 +5,12 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
+import { fakeOpener } from "./lib/fake_opener.mjs";
 import { seedPublishedProduct } from "./lib/state_db.mjs";
 import { byTestId } from "./lib/test_ids.mjs";
 
@@ -43,13 +44,7 @@ describe("the source archive", () => {
           mkdirSync(path.dirname(file), { recursive: true });
           writeFileSync(file, content);
         }
-        // The opener records what it was asked to open.
-        const opener = path.join(folder, "fake-bin/xdg-open");
-        mkdirSync(path.dirname(opener), { recursive: true });
-        const record = `printf '%s\\n' "$@" > "${folder}/opened.tmp" && mv "${folder}/opened.tmp" "${folder}/opened.txt"`;
-        writeFileSync(opener, `#!/bin/sh\n${record}\n`);
-        chmodSync(opener, 0o755);
-        return { PATH: `${path.join(folder, "fake-bin")}:${process.env.PATH}` };
+        return fakeOpener(folder);
       },
     });
     await app.invoke("pipeline.openSavedProduct", { id: "kafe" });
