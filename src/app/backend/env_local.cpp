@@ -1,16 +1,12 @@
 #include "app/backend/env_local.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <system_error>
 #include <vector>
 
 #include "app/pipeline/gates/file_text.h"
 #include "app/workspace/unicode_text.h"
 #include "common/utf8.h"
-#include "platform/os_error.h"
 
 namespace lumra::app {
 namespace {
@@ -51,20 +47,6 @@ bool isConnectionLine(std::string_view line) {
     return line.starts_with(kUrlPrefix) || line.starts_with(kAnonKeyPrefix);
 }
 
-std::string temporaryName() {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name = std::string(kEnvLocal) + ".";
-    for (int i = 0; i < 12; ++i) name += kHex[random() % 16];
-    return name + ".tmp";
-}
-
-std::error_code lastSystemError() { return {errno, std::generic_category()}; }
-
-Error writeError(const fs::path& path, const std::error_code& code) {
-    return fail(toUtf8Lossy(path.string()) + ": " + platform::osError(code));
-}
-
 }  // namespace
 
 BackendConnection readEnvLocal(const std::string& folder) {
@@ -102,27 +84,7 @@ Status writeEnvLocal(const std::string& folder, const BackendConnection& connect
         content += '\n';
     }
 
-    const fs::path temporary = fs::path(folder) / temporaryName();
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return writeError(temporary, lastSystemError());
-        file << content;
-        file.close();
-        if (!file) {
-            const auto code = lastSystemError();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return writeError(temporary, code);
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return writeError(target, error);
-    }
-    return success();
+    return writeFileReplacing(target, content);
 }
 
 }  // namespace lumra::app
