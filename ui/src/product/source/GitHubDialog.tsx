@@ -142,7 +142,7 @@ export function GitHubDialog({ onClose }: { onClose: () => void }) {
         <div class="pipeline-actions">
           <button
             type="button"
-            class="button button--primary"
+            class="button button--primary github__push"
             data-testid="github-push"
             disabled={working || token.trim() === "" || name.trim() === ""}
             onClick={() => void push()}
