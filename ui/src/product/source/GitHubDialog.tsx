@@ -115,7 +115,7 @@ export function GitHubDialog({ onClose }: { onClose: () => void }) {
           <p class="github__progress" role="status" data-testid="github-progress">
             <Spinner />
             <span>{pushing.step ? t(`github.step.${pushing.step}`) : ""}</span>
-            <span class="github__elapsed">{t("github.elapsed", { seconds })}</span>
+            <span class="github__elapsed">{t("github.elapsed", { n: seconds })}</span>
           </p>
         )}
         {pushing.phase === "done" && (
