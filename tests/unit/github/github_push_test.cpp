@@ -90,10 +90,12 @@ protected:
 
 // The debug keystore matches the .gitignore's "*.keystore", so only one the
 // product already tracked reaches the repository: it is no signing key and
-// must neither be untracked nor block the push.
+// must neither be untracked nor block the push. A key staged but never
+// committed leaves the index and stays in the folder.
 TEST_F(GitHubPush, PushesTheCodeWithoutSigningKeysAndAgainIntoTheSameRepository) {
     const auto git = "git -C " + product.string() + " -c user.email=a@b.test -c user.name=A ";
-    ASSERT_EQ(std::system((git + "init -q && " + git + "add -f android/debug.keystore && " + git + "commit -q -m debug")
+    ASSERT_EQ(std::system((git + "init -q && " + git + "add -f android/debug.keystore && " + git +
+                           "commit -q -m debug && " + git + "add -f android/key.properties")
                               .c_str()),
               0);
 
@@ -105,6 +107,7 @@ TEST_F(GitHubPush, PushesTheCodeWithoutSigningKeysAndAgainIntoTheSameRepository)
     EXPECT_EQ(filesOnMain("kafe-menu"),
               (std::set<std::string>{".gitignore", "android/debug.keystore", "package.json", "src/main.js"}));
 
+    EXPECT_TRUE(fs::exists(product / "android/key.properties"));
     const auto config = readFile(product / ".git/config");
     EXPECT_EQ(config.find(kToken), std::string::npos);
     EXPECT_EQ(config.find(app::base64Encoded(std::string("x-access-token:") + kToken)), std::string::npos);
@@ -137,6 +140,25 @@ TEST_F(GitHubPush, TheTokenIsOnNoCommandLineWhileGitPushes) {
     push.join();
     EXPECT_TRUE(showing.empty()) << showing.front();
     EXPECT_TRUE(pushed.ok()) << pushed.error();
+}
+
+TEST_F(GitHubPush, AStopEndsTheUploadUnderWay) {
+    standIn.holdPushes();
+    std::stop_source stop;
+    Result<std::string> pushed = fail("not run");
+    std::jthread push([&] {
+        pushed = app::exportToGitHub(http, processes, settings(), product, kToken, "kafe-menu", [](app::PushStep) {},
+                                     stop.get_token());
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (standIn.pushesHeld() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(standIn.pushesHeld(), 1);
+
+    stop.request_stop();
+    push.join();
+    standIn.releasePushes();
+    ASSERT_FALSE(pushed.ok());
+    EXPECT_EQ(pushed.error(), app::kGitHubPushFailed);
 }
 
 // A refused token must not reach a prompt or a credential helper: either
