@@ -21,8 +21,8 @@ const sourceSectionInEnglish = {
       import { SourceSection } from "./product/source/SourceSection";
       import { LocaleContext } from "./foundation/i18n";
       const root = document.body.appendChild(document.createElement("div"));
-      window.__mount = () =>
-        render(h(LocaleContext.Provider, { value: "en" }, h(SourceSection, { projectDir: "/home/ayse/LumraProjects/kafe" })), root);`,
+      const section = h(SourceSection, { projectDir: "/home/ayse/LumraProjects/kafe" });
+      window.__mount = () => render(h(LocaleContext.Provider, { value: "en" }, section), root);`,
     resolveDir: path.join(ui, "src"),
     loader: "tsx",
   },

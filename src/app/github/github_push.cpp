@@ -83,8 +83,8 @@ bool historyHoldsSecrets(const Git& git) {
     for (std::size_t start = 0; start < lines.size();) {
         const auto end = std::min(lines.find('\n', start), lines.size());
         const std::string_view line(lines.data() + start, end - start);
-        if (const auto space = line.find(' '); space != std::string_view::npos && isSigningSecretPath(line.substr(space + 1)))
-            return true;
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos && isSigningSecretPath(line.substr(space + 1))) return true;
         start = end + 1;
     }
     return false;

@@ -170,6 +170,11 @@ void GitHubStandIn::answerCreatedName(std::optional<std::string> name) {
     createdName_ = std::move(name);
 }
 
+void GitHubStandIn::answerCreatedPage(std::optional<std::string> page) {
+    std::lock_guard lock(mutex_);
+    createdPage_ = std::move(page);
+}
+
 void GitHubStandIn::addRepository(const std::string& name, bool isPrivate) {
     runOrThrow({"git", "init", "-q", "--bare", "-b", "main", bareRepository(name).string()});
     std::lock_guard lock(mutex_);
@@ -250,7 +255,7 @@ void GitHubStandIn::route() {
             asked.value("private", false) != true)
             return json(response, 400, {{"message", "Problems parsing JSON"}});
         const auto name = asked["name"].get<std::string>();
-        std::optional<std::string> answered;
+        std::optional<std::string> answered, page;
         {
             std::lock_guard lock(mutex_);
             if (createFailure_) return json(response, createFailure_, {{"message", "scripted failure"}});
@@ -260,11 +265,12 @@ void GitHubStandIn::route() {
                              {"errors", {{{"resource", "Repository"}, {"field", "name"},
                                           {"message", "name already exists on this account"}}}}});
             answered = createdName_;
+            page = createdPage_;
         }
         addRepository(name, true);
         const auto shown = answered.value_or(name);
         json(response, 201,
-             {{"name", shown}, {"private", true}, {"html_url", origin() + "/" + login() + "/" + shown}});
+             {{"name", shown}, {"private", true}, {"html_url", page.value_or(origin() + "/" + login() + "/" + shown)}});
     });
 
     server_->Get(R"(/repos/([^/]+)/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {

@@ -44,6 +44,8 @@ public:
     // The `name` POST /user/repos answers for the next repositories instead
     // of the one asked for (none: the one asked for).
     void answerCreatedName(std::optional<std::string> name);
+    // The `html_url` it answers instead of the repository's page.
+    void answerCreatedPage(std::optional<std::string> page);
     // A repository the account already has, with its bare repository.
     void addRepository(const std::string& name, bool isPrivate);
     // Pushes (git-receive-pack) wait until released; pushesHeld() counts the
@@ -76,6 +78,7 @@ private:
     int userFailure_ = 0;
     int createFailure_ = 0;
     std::optional<std::string> createdName_;
+    std::optional<std::string> createdPage_;
     std::map<std::string, bool> repositories_;  // name -> private
     bool holding_ = false;
     int held_ = 0;

@@ -62,6 +62,8 @@ TEST_F(RepositoryCreation, EveryOtherAnswerFailsWithItsCode) {
         {"creation failing", [](GitHubStandIn& s) { s.failCreate(500); }, "gh-token", app::kGitHubApi},
         {"a created name with a slash", [](GitHubStandIn& s) { s.answerCreatedName("other/evil"); }, "gh-token",
          app::kGitHubApi},
+        {"a page that is no web address", [](GitHubStandIn& s) { s.answerCreatedPage("javascript:alert(1)"); },
+         "gh-token", app::kGitHubApi},
     };
     for (const auto& c : cases) {
         GitHubStandIn fresh;
