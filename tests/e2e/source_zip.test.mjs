@@ -5,13 +5,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { LumraApp, waitFor } from "./lib/app.mjs";
 import { CloudStandIn } from "./lib/cloud_standin.mjs";
 import { fakeOpener } from "./lib/fake_opener.mjs";
-import { seedPublishedProduct } from "./lib/state_db.mjs";
+import { seedPublishedProduct, writeProductFiles } from "./lib/state_db.mjs";
 import { byTestId } from "./lib/test_ids.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -39,11 +39,7 @@ describe("the source archive", () => {
       prepare: (folder) => {
         home = folder;
         seedPublishedProduct(folder);
-        for (const [name, content] of Object.entries(files)) {
-          const file = path.join(folder, "LumraProjects/kafe", name);
-          mkdirSync(path.dirname(file), { recursive: true });
-          writeFileSync(file, content);
-        }
+        writeProductFiles(folder, files);
         return fakeOpener(folder);
       },
     });

@@ -24,6 +24,12 @@ struct CommandRequest {
     std::vector<std::string> args;
     std::optional<std::string> cwd;
     std::map<std::string, std::string> env;  // added to the host's environment
+    // What git reads from its environment to take configuration that must not
+    // appear on a command line or in a repository's config (an access token's
+    // header): GIT_CONFIG_COUNT, GIT_CONFIG_KEY_<n>, GIT_CONFIG_VALUE_<n>,
+    // GIT_TERMINAL_PROMPT and GIT_ASKPASS only. Added to the child's
+    // environment after `env` is filtered; never logged or recorded.
+    std::map<std::string, std::string> gitEnv;
     std::optional<std::string> stdinText;
     // Only for runs to the end: a program still running after this long is
     // ended with its whole tree and reported as timed out.

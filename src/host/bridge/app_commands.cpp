@@ -19,6 +19,7 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                          app::HostProcesses processes, app::AccountHost accountHost, app::ClaudeCodeInstaller installer,
                          app::PreviewHost previewHost)
     : database(std::move(db)),
+      programs(processes),
       preferences(*database),
       usagePolicy(*database),
       projects(*database),
@@ -236,6 +237,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerProductServicesCommands(bridge, app);
     registerDataExportCommands(bridge, app);
     registerSourceCommands(bridge, app);
+    registerGitHubCommands(bridge, app);
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);

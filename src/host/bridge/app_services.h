@@ -56,6 +56,9 @@ struct AppServices {
                 app::AccountHost accountHost, app::ClaudeCodeInstaller installer, app::PreviewHost previewHost);
 
     std::unique_ptr<app::KeyValueStore> database;
+    // The programs the app layer runs outside any run of the pipeline (git
+    // for an export to GitHub).
+    app::HostProcesses programs;
     app::PreferencesStore preferences;
     app::UiFlagsStore uiFlags;
     app::UsagePolicyStore usagePolicy;

@@ -47,6 +47,8 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app);
 void registerDataExportCommands(Bridge& bridge, AppServices& app);
 // The open product's source packed as a ZIP in its folder ("source.download").
 void registerSourceCommands(Bridge& bridge, AppServices& app);
+// The export of the open product's code to a new private GitHub repository.
+void registerGitHubCommands(Bridge& bridge, AppServices& app);
 
 // The user's own images copied into the open product and the change that
 // places them ("assets.pick", "assets.apply").

@@ -5,7 +5,7 @@ namespace lumra::host {
 namespace {
 
 ExecRequest execRequestOf(const app::CommandRequest& request) {
-    return {request.program, request.args, request.cwd, request.env, request.stdinText};
+    return {request.program, request.args, request.cwd, request.env, request.stdinText, request.gitEnv};
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ Result<std::shared_ptr<platform::ChildProcess>> launch(const ExecRequest& reques
     spec.args = request.args;
     spec.cwd = request.cwd;
     spec.envOverrides = filter_child_env(request.env);
+    for (auto& entry : filter_git_env(request.gitEnv)) spec.envOverrides.push_back(std::move(entry));
     spec.pipeStdin = request.stdinText.has_value();
     return platform::ChildProcess::launch(spec);
 }

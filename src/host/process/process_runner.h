@@ -25,6 +25,9 @@ struct ExecRequest {
     std::optional<std::string> cwd;
     std::map<std::string, std::string> env;
     std::optional<std::string> stdinText;
+    // Only from the app layer, never from the view: git's own configuration
+    // names (filter_git_env), added after `env` is filtered.
+    std::map<std::string, std::string> gitEnv;
 };
 
 struct ExecResult {

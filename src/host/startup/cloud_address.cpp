@@ -5,19 +5,24 @@
 #include "host/startup/app_config.h"
 
 namespace lumra::host {
+namespace {
 
-std::string cloudBaseUrl() {
+// The compiled-in value, or in a build for the test suites the environment's.
+std::string setting([[maybe_unused]] const char* variable, const char* compiledIn) {
 #ifdef LUMRA_TEST_CLOUD_OVERRIDE
-    if (const char* overridden = std::getenv("LUMRA_CLOUD_BASE_URL"); overridden && *overridden) return overridden;
+    if (const char* overridden = std::getenv(variable); overridden && *overridden) return overridden;
 #endif
-    return config::kCloudBaseUrl;
+    return compiledIn;
 }
 
-std::string hostingDomain() {
-#ifdef LUMRA_TEST_CLOUD_OVERRIDE
-    if (const char* overridden = std::getenv("LUMRA_HOSTING_DOMAIN"); overridden && *overridden) return overridden;
-#endif
-    return config::kHostingDomain;
-}
+}  // namespace
+
+std::string cloudBaseUrl() { return setting("LUMRA_CLOUD_BASE_URL", config::kCloudBaseUrl); }
+
+std::string hostingDomain() { return setting("LUMRA_HOSTING_DOMAIN", config::kHostingDomain); }
+
+std::string githubApiOrigin() { return setting("LUMRA_GITHUB_API_ORIGIN", config::kGitHubApiOrigin); }
+
+std::string githubWebOrigin() { return setting("LUMRA_GITHUB_WEB_ORIGIN", config::kGitHubWebOrigin); }
 
 }  // namespace lumra::host

@@ -16,4 +16,10 @@ std::string cloudBaseUrl();
 // domain a loopback stand-in hosts them under.
 std::string hostingDomain();
 
+// GitHub's REST API and web origins: the ones compiled in, or in a build for
+// the test suites LUMRA_GITHUB_API_ORIGIN and LUMRA_GITHUB_WEB_ORIGIN from the
+// environment when they are set, a loopback stand-in's.
+std::string githubApiOrigin();
+std::string githubWebOrigin();
+
 }  // namespace lumra::host

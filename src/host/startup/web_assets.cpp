@@ -30,7 +30,7 @@ std::string lookupAsset(const std::string& path, const std::function<bool(const 
 
 std::string contentSecurityPolicy() {
     const std::string connect = std::string("'self' ") + originOf(config::kCloudBaseUrl) + " " +
-                                originOf(config::kMakerWebOrigin) + " " + originOf(config::kGitHubApiOrigin) +
+                                originOf(config::kMakerWebOrigin) +
                                 " http://localhost:* ws://localhost:* http://127.0.0.1:* ws://127.0.0.1:*";
     return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
            "img-src 'self' data: blob:; font-src 'self' data:; connect-src " +

@@ -9,13 +9,15 @@
 // has: `calls` ([name, args] in order), `events` (for the test's own use),
 // `answers[name]` (a function of the arguments that replaces the answer of a
 // call), `hold(name)` (keeps the next such call open until the test settles
-// it through `held[name]`), `setStore(name, state)` and `emit(name, payload)`
-// (a host event). A button "#outside"
+// it through `held[name]`), `setStore(name, state)`, `emit(name, payload)`
+// (a host event) and `message(handle, payload)` (a message on the channel a
+// call's function argument became: its {"__channel__": id} handle). A button "#outside"
 // stands outside the view, for tests of focus and outside presses.
 export function installHost(stores, fixed = {}) {
   const host = { calls: [], events: [], stores, answers: {}, held: {} };
   let reply;
   let hostEvent;
+  let channelMessages;
   host.hold = (name) => {
     host.answers[name] = () => new Promise((resolve, reject) => (host.held[name] = { resolve, reject }));
   };
@@ -26,6 +28,8 @@ export function installHost(stores, fixed = {}) {
     setTimeout(() => hostEvent("store", JSON.stringify({ name, state })));
   };
   host.emit = (name, payload) => setTimeout(() => hostEvent(name, JSON.stringify(payload)));
+  host.message = (handle, payload) =>
+    setTimeout(() => channelMessages(JSON.stringify([[handle.__channel__, [payload]]])));
   const answer = (name, args) => {
     if (name in host.answers) return host.answers[name](args);
     if (name === "store.snapshot") {
@@ -47,7 +51,7 @@ export function installHost(stores, fixed = {}) {
       },
       reply: { connect: (fn) => (reply = fn) },
       hostEvent: { connect: (fn) => (hostEvent = fn) },
-      channelMessages: { connect: () => {} },
+      channelMessages: { connect: (fn) => (channelMessages = fn) },
     };
     ready({ objects: { lumraBridge: bridge } });
   };

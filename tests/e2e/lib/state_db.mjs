@@ -53,3 +53,13 @@ export function seedPublishedProduct(home, record = {}) {
   });
   writeFileSync(path.join(dataFolder(home), "lumra.token"), "tok-e2e\n", { mode: 0o600 });
 }
+
+// Writes `files` (path relative to the product folder → content) into the
+// seeded product "kafe".
+export function writeProductFiles(home, files) {
+  for (const [name, content] of Object.entries(files)) {
+    const file = path.join(home, "LumraProjects/kafe", name);
+    mkdirSync(path.dirname(file), { recursive: true });
+    writeFileSync(file, content);
+  }
+}

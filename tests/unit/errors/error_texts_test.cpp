@@ -41,7 +41,7 @@ TEST(ErrorTextsTest, BothLanguagesHaveEveryMessageAndCodeWithTheSamePlaceholders
         "feature-unavailable", "no-backend", "backend-missing", "stripe-key-invalid", "domain-taken",
         "claude-max-turns", "claude-run-error", "claude-budget-reached", "claude-stuck-loop", "product-record-failed",
         "github-bad-token",
-        "github-push-failed", "github-secret-blocked", "github-api",
+        "github-push-failed", "github-secret-blocked", "github-api", "github-repo-public", "github-repo-name",
     };
     // Read from the compiled-in files, so a bundle that does not parse fails here.
     const ErrorTexts turkish = parseErrorTexts(resources::errors::embeddedFile("tr.json").value());

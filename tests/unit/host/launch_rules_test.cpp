@@ -115,5 +115,28 @@ TEST(FilterChildEnv, PassesOnlyTheAllowedNames) {
     EXPECT_EQ(allowed, expected);
 }
 
+TEST(FilterGitEnv, PassesOnlyGitsConfigurationAndPromptNames) {
+    const auto allowed = filter_git_env({
+        {"GIT_ASKPASS", ""},
+        {"GIT_CONFIG_COUNT", "2"},
+        {"GIT_CONFIG_KEY_0", "credential.helper"},
+        {"GIT_CONFIG_KEY_X", "http.proxy"},
+        {"GIT_CONFIG_KEY_", "core.pager"},
+        {"GIT_CONFIG_VALUE_1", "v"},
+        {"GIT_CONFIG_PARAMETERS", "'core.sshCommand=evil'"},
+        {"GIT_SSH_COMMAND", "evil"},
+        {"GIT_TERMINAL_PROMPT", "0"},
+        {"PATH", "/evil"},
+        {"ANTHROPIC_API_KEY", "k"},
+        {"GIT_CONFIG_VALUE_2", std::string("a\0b", 3)},
+    });
+    const std::vector<std::pair<std::string, std::string>> expected = {{"GIT_ASKPASS", ""},
+                                                                       {"GIT_CONFIG_COUNT", "2"},
+                                                                       {"GIT_CONFIG_KEY_0", "credential.helper"},
+                                                                       {"GIT_CONFIG_VALUE_1", "v"},
+                                                                       {"GIT_TERMINAL_PROMPT", "0"}};
+    EXPECT_EQ(allowed, expected);
+}
+
 }  // namespace
 }  // namespace lumra::host

@@ -84,7 +84,7 @@ TEST(ResourceFolder, PutsTheRuntimeFirstOnPathUnlessAlreadyThere) {
     EXPECT_EQ(pathWithFolderFirst("/usr/bin", "/odd:name"), std::nullopt);
 }
 
-// Test builds take both addresses from the environment when set there, so
+// Test builds take the addresses from the environment when set there, so
 // end-to-end tests reach a loopback stand-in; other builds keep theirs.
 TEST(CloudAddresses, ComeFromTheEnvironmentOnlyInTestBuilds) {
     struct Case {
@@ -96,6 +96,8 @@ TEST(CloudAddresses, ComeFromTheEnvironmentOnlyInTestBuilds) {
     const Case cases[] = {
         {"LUMRA_CLOUD_BASE_URL", cloudBaseUrl, config::kCloudBaseUrl, "http://127.0.0.1:4000"},
         {"LUMRA_HOSTING_DOMAIN", hostingDomain, config::kHostingDomain, "localhost"},
+        {"LUMRA_GITHUB_API_ORIGIN", githubApiOrigin, config::kGitHubApiOrigin, "http://127.0.0.1:4100"},
+        {"LUMRA_GITHUB_WEB_ORIGIN", githubWebOrigin, config::kGitHubWebOrigin, "http://127.0.0.1:4100"},
     };
     for (const auto& c : cases) {
         {

@@ -1,6 +1,7 @@
 import { useState } from "preact/hooks";
 import { invoke } from "../../bridge/bridge";
 import { useT } from "../../foundation/i18n";
+import { GitHubDialog } from "./GitHubDialog";
 import "./source.css";
 
 interface Packed {
@@ -10,12 +11,13 @@ interface Packed {
 
 type Packing = { phase: "idle" } | { phase: "running" } | { phase: "done"; packed: Packed } | { phase: "failed" };
 
-// The yours tab's source section: the product's folder, and its code packed
-// as a ZIP into that folder. Kept per product: the screen mounts it anew for
-// each product folder.
+// The yours tab's source section: the product's folder, its code packed as a
+// ZIP into that folder, and its code pushed to GitHub. Kept per product: the
+// screen mounts it anew for each product folder.
 export function SourceSection({ projectDir }: { projectDir: string }) {
   const t = useT();
   const [packing, setPacking] = useState<Packing>({ phase: "idle" });
+  const [pushing, setPushing] = useState(false);
 
   const download = () => {
     setPacking({ phase: "running" });
@@ -50,6 +52,9 @@ export function SourceSection({ projectDir }: { projectDir: string }) {
         <button type="button" class="button" data-testid="source-view" onClick={() => void view()}>
           {t("build.source.view")}
         </button>
+        <button type="button" class="button" data-testid="source-github" onClick={() => setPushing(true)}>
+          {t("build.source.github")}
+        </button>
       </div>
       {packing.phase === "done" && (
         <p class="source__line" role="status" data-testid="source-result">
@@ -61,6 +66,7 @@ export function SourceSection({ projectDir }: { projectDir: string }) {
           {t("build.source.error")}
         </p>
       )}
+      {pushing && <GitHubDialog onClose={() => setPushing(false)} />}
     </section>
   );
 }
