@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/cloud/url_encoding.h"
 #include "host/startup/app_config.h"
 
 namespace lumra::host {
@@ -18,6 +19,12 @@ std::string hostingDomain() {
     if (const char* overridden = std::getenv("LUMRA_HOSTING_DOMAIN"); overridden && *overridden) return overridden;
 #endif
     return config::kHostingDomain;
+}
+
+std::string makerDomain() {
+    std::string host = app::hostOfUrl(config::kMakerWebOrigin);
+    if (host.starts_with("www.")) host.erase(0, 4);
+    return host;
 }
 
 }  // namespace lumra::host

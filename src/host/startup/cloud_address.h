@@ -16,4 +16,8 @@ std::string cloudBaseUrl();
 // domain a loopback stand-in hosts them under.
 std::string hostingDomain();
 
+// The maker's own domain, the host of the maker's web origin compiled in
+// without a leading "www.": no product may take it or a name under it.
+std::string makerDomain();
+
 }  // namespace lumra::host
