@@ -68,6 +68,7 @@ function DomainBody({ state }: { state: CustomDomainState }) {
     return (
       <p class="domain__loading" role="status" data-testid="domain-loading">
         <Spinner />
+        {t("domain.loading")}
       </p>
     );
   }
