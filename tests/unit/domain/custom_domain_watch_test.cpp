@@ -299,6 +299,18 @@ TEST_F(CustomDomainWatchTest, AnswersForAnEarlierOpeningAreDropped) {
     runCalls();
     EXPECT_EQ(state(), app::DomainDialogState{});
 
+    // Nor does a read for the dialog as it was opened before, once it shows
+    // another product's.
+    openProduct("pub");
+    standIn.answerFirst("GET", kDomainEndpoint,
+                        {StandInOutcome::json(200, pendingState()), StandInOutcome::json(404, {})});
+    ASSERT_TRUE(watch.open().ok());
+    openProduct("pub2");
+    ASSERT_TRUE(watch.open().ok());
+    runCalls();
+    EXPECT_EQ(state().phase, DomainPhase::Idle);
+    EXPECT_EQ(state().domain, "");
+
     // A pending domain of the earlier product is not polled any more.
     openProduct("pub");
     openPending();
