@@ -327,7 +327,7 @@ describe("change requests", () => {
     assert.equal(await inputValue(page), "second");
   });
 
-  test("a change of the published address asks first; declining runs nothing", async () => {
+  test("a change of the published address asks first; connecting a domain instead runs nothing", async () => {
     const host = "kafe-menu.lumra.app";
     const page = await show(pipeline, {
       fixed: { "pipeline.changeGuard": { addressChange: true, host }, "pipeline.iterate": { outcome: "started" } },
@@ -337,8 +337,14 @@ describe("change requests", () => {
     assert.equal(await dialog.evaluate((d) => d.getAttribute("aria-label")), texts.iterate.urlWarnTitle);
     assert.equal(await textOf(page, "address-warning"), texts.iterate.urlWarnBody.replace("{{host}}", host));
     assert.equal(await inputValue(page), "");
+    // Declined, and the custom-domain dialog opens in its place.
     await page.click("[data-testid=address-warning-domain]");
+    await page.waitForSelector("[data-testid=domain-dialog]");
+    assert.equal(await page.$("[data-testid=address-warning]"), null);
+    assert.equal(await callCount(page, "customDomain.open"), 1);
+    await page.click("[role=dialog] .modal__close");
     await page.waitForFunction(() => !document.querySelector("[role=dialog]"));
+    assert.equal(await callCount(page, "customDomain.close"), 1);
     await settle();
     assert.equal(await callCount(page, "pipeline.iterate"), 0);
     assert.equal(await textOf(page, "change-line"), null);

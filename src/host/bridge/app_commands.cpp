@@ -62,6 +62,16 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                  steadyClock()),
       checkup(pipeline, projects, session, [this](std::function<void()> work) { background.post(std::move(work)); },
               [this] { return cloudContext(); }),
+      customDomain(app::CustomDomainPorts{
+                       .pipeline = pipeline,
+                       .projects = projects,
+                       .background = [this](std::function<void()> work) { background.post(std::move(work)); },
+                       .context = [this] { return cloudContext(); },
+                       .wording = [this] { return wording(); },
+                       .reserved = {hostingDomain(), makerDomain()},
+                       .pollInterval = domainPollOverride().value_or(app::kDomainPollInterval),
+                   },
+                   steadyClock()),
       statusPanel(app::StatusPanelPorts{
           .pipeline = pipeline,
           .projects = projects,
@@ -110,6 +120,8 @@ app::BackendContext AppServices::cloudContext() const {
     return app::BackendContext{cloud, http, steadyClock(), session.get().lumraToken};
 }
 
+app::Wording AppServices::wording() const { return {preferences.get().locale, session.get().mode}; }
+
 void AppServices::initialiseLanguage(const std::string& systemLanguage) {
     const std::string detected = app::detectLocale(*database, systemLanguage);
     if (detected != preferences.get().locale) (void)preferences.setLocale(detected);
@@ -131,6 +143,7 @@ void AppServices::stop() {
     phoneNotesFollowers.clear();
     phoneNotes.watch(std::nullopt);
     checkup.stop();
+    customDomain.stop();
     statusPanel.stop();
     assistantFollowers.clear();
     assistant.close();
@@ -158,6 +171,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
                     if (name == "account") return app.account.snapshot();
                     if (name == "phoneNotes") return app.phoneNotes.store().snapshot();
                     if (name == "checkup") return app.checkup.store().snapshot();
+                    if (name == "customDomain") return app.customDomain.store().snapshot();
                     if (name == "statusPanel") return app.statusPanel.store().snapshot();
                     if (name == "assistant") return app.assistant.store().snapshot();
                     if (name == "webEdit") return app.webEdit.store().snapshot();
@@ -241,6 +255,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerAssetCommands(bridge, app);
     registerAccountCommands(bridge, app);
     registerCheckupCommands(bridge, app);
+    registerDomainCommands(bridge, app);
     registerStatusPanelCommands(bridge, app);
     registerPictureCommands(bridge, app);
     registerAssistantCommands(bridge, app);

@@ -14,6 +14,7 @@
 #include "app/agent/agent_runner.h"
 #include "app/backend/backend_context.h"
 #include "app/product/checkup/checkup_watch.h"
+#include "app/product/domain/custom_domain_watch.h"
 #include "app/product/changes/phone_notes_product.h"
 #include "app/product/changes/phone_notes_watcher.h"
 #include "app/product/heal/heal_loop.h"
@@ -109,6 +110,9 @@ struct AppServices {
     std::vector<app::Subscription> phoneNotesFollowers;
     // The cloud checkup of the open, published product (the "checkup" store).
     app::CheckupWatch checkup;
+    // The custom-domain dialog of the open product (the "customDomain"
+    // store), polling while its domain awaits the DNS records.
+    app::CustomDomainWatch customDomain;
     // The product health panel of the open product with a backend (the
     // "statusPanel" store).
     app::StatusPanel statusPanel;
@@ -145,6 +149,9 @@ struct AppServices {
     // What a request about a product's backend needs, for work that belongs
     // to no run.
     app::BackendContext cloudContext() const;
+    // Whom a failure shown to the user is worded for: the interface language
+    // and the sign-in mode of the moment.
+    app::Wording wording() const;
 };
 
 // The address suggested for the open product's first publish, from its

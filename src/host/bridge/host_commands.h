@@ -55,6 +55,9 @@ void registerGitHubCommands(Bridge& bridge, AppServices& app);
 void registerAssetCommands(Bridge& bridge, AppServices& app);
 // The checkup of the open, published product ("checkup.run", "checkup.fix").
 void registerCheckupCommands(Bridge& bridge, AppServices& app);
+// The custom-domain dialog of the open product ("customDomain.open",
+// "customDomain.connect", ...); part of registerAppCommands.
+void registerDomainCommands(Bridge& bridge, AppServices& app);
 // The product health panel of the open product with a backend
 // ("statusPanel.load", "statusPanel.fix", "statusPanel.skip").
 void registerStatusPanelCommands(Bridge& bridge, AppServices& app);

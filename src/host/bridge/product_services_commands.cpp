@@ -10,8 +10,6 @@ namespace lumra::host {
 
 namespace {
 
-app::Wording wordingOf(const AppServices& app) { return {app.preferences.get().locale, app.session.get().mode}; }
-
 // The typed keys in the order the product's functions need them. A name the
 // product does not read is refused rather than stored in its backend.
 Result<std::vector<std::pair<std::string, std::string>>> keysInOrder(const std::map<std::string, std::string>& typed,
@@ -44,7 +42,7 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app) {
                     const auto keys = keysInOrder(call.stringMap("keys"), state.requiredSecrets);
                     if (!keys.ok()) return fail(keys.error());
                     const auto saved = app::saveServiceKeys(app.cloudContext(), app.projects, app.pipeline,
-                                                            *state.currentProjectId, keys.value(), wordingOf(app));
+                                                            *state.currentProjectId, keys.value(), app.wording());
                     return Json{{"saved", saved.saved}, {"error", textOrNull(saved.error)}};
                 }});
     bridge.add({"services.enablePayments",
@@ -62,7 +60,7 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app) {
                     if (!product) return fail("no product is open");
                     const app::PaymentsForm form{call.string("stripeSecret"), call.string("webhookSecret"),
                                                  call.string("amount"), *currency, *interval};
-                    const auto answer = app::enablePayments(app.cloudContext(), *product, form, wordingOf(app));
+                    const auto answer = app::enablePayments(app.cloudContext(), *product, form, app.wording());
                     const bool badAmount = answer.outcome == app::PaymentsOutcome::InvalidAmount;
                     return Json{{"ok", answer.outcome == app::PaymentsOutcome::Enabled},
                                 {"error", textOrNull(answer.error)},
@@ -70,7 +68,7 @@ void registerProductServicesCommands(Bridge& bridge, AppServices& app) {
                 }});
     bridge.add({"services.openAdmin", {}, RunsOn::WorkerPool, [&app](const CallArgs&) -> Result<Json> {
                     const auto answer = app::openAdminPanel(app.cloudContext(), app.projects, app.pipeline.get(),
-                                                            platform::openInBrowser, wordingOf(app));
+                                                            platform::openInBrowser, app.wording());
                     return Json{{"outcome", enumName(answer.outcome)}, {"error", textOrNull(answer.error)}};
                 }});
 }

@@ -98,6 +98,7 @@ int run(int argc, char** argv) {
     storeEvents.watch("account", appState->account);
     storeEvents.watch("phoneNotes", appState->phoneNotes.store());
     storeEvents.watch("checkup", appState->checkup.store());
+    storeEvents.watch("customDomain", appState->customDomain.store());
     storeEvents.watch("statusPanel", appState->statusPanel.store());
     storeEvents.watch("assistant", appState->assistant.store());
     storeEvents.watch("webEdit", appState->webEdit.store());

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/cloud/url_encoding.h"
 #include "host/startup/app_config.h"
 
 namespace lumra::host {
@@ -24,5 +25,11 @@ std::string hostingDomain() { return setting("LUMRA_HOSTING_DOMAIN", config::kHo
 std::string githubApiOrigin() { return setting("LUMRA_GITHUB_API_ORIGIN", config::kGitHubApiOrigin); }
 
 std::string githubWebOrigin() { return setting("LUMRA_GITHUB_WEB_ORIGIN", config::kGitHubWebOrigin); }
+
+std::string makerDomain() {
+    std::string host = app::hostOfUrl(config::kMakerWebOrigin);
+    if (host.starts_with("www.")) host.erase(0, 4);
+    return host;
+}
 
 }  // namespace lumra::host

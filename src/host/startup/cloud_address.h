@@ -22,4 +22,8 @@ std::string hostingDomain();
 std::string githubApiOrigin();
 std::string githubWebOrigin();
 
+// The maker's own domain, the host of the maker's web origin compiled in
+// without a leading "www.": no product may take it or a name under it.
+std::string makerDomain();
+
 }  // namespace lumra::host

@@ -20,9 +20,13 @@ std::optional<std::vector<std::string>> pickedFilesOverride() {
     return std::nullopt;
 }
 
-std::optional<std::chrono::milliseconds> healFirstCheckOverride() {
+namespace {
+
+// A whole number of milliseconds from the environment variable `name`, in a
+// build for the test suites.
+std::optional<std::chrono::milliseconds> millisecondsFrom([[maybe_unused]] const char* name) {
 #ifdef LUMRA_TEST_CLOUD_OVERRIDE
-    if (const char* overridden = std::getenv("LUMRA_TEST_HEAL_FIRST_CHECK_MS")) {
+    if (const char* overridden = std::getenv(name)) {
         long long milliseconds = 0;
         const char* end = overridden + std::strlen(overridden);
         const auto [at, error] = std::from_chars(overridden, end, milliseconds);
@@ -31,5 +35,13 @@ std::optional<std::chrono::milliseconds> healFirstCheckOverride() {
 #endif
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::chrono::milliseconds> healFirstCheckOverride() {
+    return millisecondsFrom("LUMRA_TEST_HEAL_FIRST_CHECK_MS");
+}
+
+std::optional<std::chrono::milliseconds> domainPollOverride() { return millisecondsFrom("LUMRA_TEST_DOMAIN_POLL_MS"); }
 
 }  // namespace lumra::host

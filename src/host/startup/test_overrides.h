@@ -19,4 +19,10 @@ std::optional<std::vector<std::string>> pickedFilesOverride();
 // build.
 std::optional<std::chrono::milliseconds> healFirstCheckOverride();
 
+// How often a domain awaiting its records is read again: in a build for the
+// test suites, LUMRA_TEST_DOMAIN_POLL_MS from the environment when it is a
+// whole number of milliseconds; none otherwise, and always in a product
+// build.
+std::optional<std::chrono::milliseconds> domainPollOverride();
+
 }  // namespace lumra::host

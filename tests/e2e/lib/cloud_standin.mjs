@@ -2,7 +2,7 @@
 // process: answers chosen per endpoint, the products' backends on real
 // PostgreSQL (with their live metrics and health), phone notes, publishing
 // (uploads, the published sites over HTTPS, service keys, payments, edge
-// functions, admin links), the checkup of a published product, the model
+// functions, admin links), the products' own domains, the checkup of a published product, the model
 // API relay, and the requests it received.
 import { spawn } from "node:child_process";
 import path from "node:path";
@@ -134,6 +134,13 @@ export class CloudStandIn {
   // The functions of the product's last edge-function deploy.
   async functions(clientId) {
     return (await this.#command("functions", { clientId })).functions;
+  }
+
+  // After `afterReads` more reads of the product's custom domain, its status
+  // is `status` ("active", "validation_timed_out", ...). Until then a
+  // connected domain awaits validation.
+  async settleDomain(clientId, status, afterReads = 0) {
+    await this.#command("settle-domain", { clientId, status, afterReads });
   }
 
   async stop() {

@@ -9,6 +9,7 @@
 #include "model_api_forwarding.h"
 #include "standin_backends.h"
 #include "standin_certificate.h"
+#include "standin_domains.h"
 #include "standin_hosting.h"
 #include "standin_notes.h"
 
@@ -104,7 +105,9 @@ void stopServer(httplib::Server& server, std::jthread& thread) {
 CloudStandIn::CloudStandIn(std::string hostingDomain)
     : backends_(std::make_unique<StandInBackends>()),
       notes_(std::make_unique<StandInNotes>()),
-      hosting_(std::make_unique<StandInHosting>(std::move(hostingDomain))) {}
+      hosting_(std::make_unique<StandInHosting>(std::move(hostingDomain))),
+      domains_(std::make_unique<StandInDomains>(
+          [this](const std::string& clientId) { return hosting_->published(clientId); }, hosting_->hostingDomain())) {}
 
 CloudStandIn::~CloudStandIn() { stop(); }
 
@@ -216,6 +219,10 @@ Result<nlohmann::json> CloudStandIn::query(const std::string& clientId, const st
     return backends_->rows(clientId, sql);
 }
 
+void CloudStandIn::settleDomain(const std::string& clientId, std::string status, int afterReads) {
+    domains_->settle(clientId, std::move(status), afterReads);
+}
+
 void CloudStandIn::forwardModelApi(std::string url) {
     std::lock_guard lock(mutex_);
     modelApiUrl_ = std::move(url);
@@ -238,6 +245,7 @@ StandInOutcome CloudStandIn::outcomeFor(const RecordedRequest& request) {
     if (auto answered = backends_->answer(request, baseUrl())) return *answered;
     if (auto answered = notes_->answer(request)) return *answered;
     if (auto answered = hosting_->answer(request, baseUrl(), httpsPort_)) return *answered;
+    if (auto answered = domains_->answer(request)) return *answered;
     if (const auto* endpoint = endpointFor(request)) return endpoint->handler(request);
     return StandInOutcome::json(404, {{"error", "not_found"}});
 }

@@ -72,13 +72,14 @@ StandInOutcome decisionAnswer(const std::string& status);
 class StandInBackends;
 class StandInNotes;
 class StandInHosting;
+class StandInDomains;
 class SelfSignedCertificate;
 struct PublishReport;
 
 // A loopback stand-in of the cloud service: it listens on a free port of
 // 127.0.0.1, answers the endpoints of standInEndpoints(), the products'
 // backends (StandInBackends, real PostgreSQL), the phone notes (StandInNotes),
-// publishing (StandInHosting) and relays the model API (404 for any other
+// publishing (StandInHosting), the products' own domains (StandInDomains) and relays the model API (404 for any other
 // path), lets a test choose each endpoint's answers and records every
 // request. A second listener, HTTPS on another free port of 127.0.0.1,
 // serves the published sites at https://<slug>.<hosting domain>:<port>/
@@ -146,6 +147,10 @@ public:
     // The decoded files published at `slug`, by path; none when nothing is.
     std::optional<std::map<std::string, std::string>> publishedFiles(const std::string& slug) const;
 
+    // After `afterReads` more reads of the product's custom domain, its
+    // status is `status` ("active", "validation_timed_out", ...).
+    void settleDomain(const std::string& clientId, std::string status, int afterReads);
+
     // Relays every request under /api/v1/ to the model API at `url`
     // ("http://127.0.0.1:<port>"), as the service does for managed AI.
     void forwardModelApi(std::string url);
@@ -170,6 +175,7 @@ private:
     std::unique_ptr<StandInBackends> backends_;
     std::unique_ptr<StandInNotes> notes_;
     std::unique_ptr<StandInHosting> hosting_;
+    std::unique_ptr<StandInDomains> domains_;
     std::unique_ptr<SelfSignedCertificate> certificate_;
     std::vector<RecordedRequest> received_;
     std::unique_ptr<Listener> listener_;

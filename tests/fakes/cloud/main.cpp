@@ -32,7 +32,10 @@
 //   payments {"clientId"}
 //       prints {"payments": {...}} (null when none) the product configured;
 //   functions {"clientId"}
-//       prints {"functions": [...]} of the product's last edge-function deploy.
+//       prints {"functions": [...]} of the product's last edge-function deploy;
+//   settle-domain {"clientId", "status", "afterReads"}
+//       after that many more reads the product's custom domain has that
+//       status; prints {"ok": true}.
 // The end of the input stops it.
 
 #include <iostream>
@@ -142,6 +145,13 @@ nlohmann::json publishingCommand(const std::string& command, std::istringstream&
     if (command == "secrets") return {{"secrets", standIn.secrets(clientId)}};
     if (command == "payments") return {{"payments", standIn.payments(clientId)}};
     if (command == "functions") return {{"functions", standIn.functions(clientId)}};
+    if (command == "settle-domain") {
+        const auto& afterReads = arguments.contains("afterReads") ? arguments["afterReads"] : nlohmann::json(0);
+        if (!arguments.contains("status") || !arguments["status"].is_string() || !afterReads.is_number_integer())
+            return {{"error", "settle-domain needs {\"clientId\", \"status\", \"afterReads\"}"}};
+        standIn.settleDomain(clientId, arguments["status"], afterReads.get<int>());
+        return {{"ok", true}};
+    }
     lumra::fakes::PublishReport report;
     const auto list = [&](const char* name) {
         return arguments.contains(name) ? arguments[name] : nlohmann::json::array();
@@ -202,7 +212,7 @@ int main(int argc, char** argv) {
                    command == "revenue") {
             std::cout << backendCommand(command, words, standIn).dump() << std::endl;
         } else if (command == "deploy-warnings" || command == "secrets" || command == "payments" ||
-                   command == "functions") {
+                   command == "functions" || command == "settle-domain") {
             std::cout << publishingCommand(command, words, standIn).dump() << std::endl;
         } else {
             std::cerr << "unknown command: " << line << '\n';

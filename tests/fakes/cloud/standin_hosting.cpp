@@ -314,6 +314,12 @@ std::optional<std::map<std::string, std::string>> StandInHosting::publishedFiles
     return found->second;
 }
 
+bool StandInHosting::published(const std::string& clientId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = products_.find(clientId);
+    return found != products_.end() && found->second.slug.has_value();
+}
+
 bool StandInHosting::takenByAnother(const std::string& slug, const std::string& clientId) const {
     return std::any_of(products_.begin(), products_.end(),
                        [&](const auto& entry) { return entry.first != clientId && entry.second.slug == slug; });

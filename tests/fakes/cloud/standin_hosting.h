@@ -65,6 +65,8 @@ public:
     nlohmann::json functions(const std::string& clientId) const;
     // The decoded files published at `slug`, by path; none when nothing is.
     std::optional<std::map<std::string, std::string>> publishedFiles(const std::string& slug) const;
+    // Whether the product has been published.
+    bool published(const std::string& clientId) const;
 
 private:
     struct Product {

@@ -9,6 +9,7 @@ import { pipelineDefaults, type PipelineState } from "../pipeline/pipelineState"
 import { accountDefaults, type AccountState } from "../account/accountState";
 import { phoneNotesDefaults, type PhoneNotesState } from "../product/changes/phoneNotesState";
 import { checkupDefaults, type CheckupState } from "../product/checkup/checkupState";
+import { customDomainDefaults, type CustomDomainState } from "../product/domain/domainState";
 import { statusPanelDefaults, type StatusPanelState } from "../product/status_panel/statusPanelState";
 import { assistantDefaults, type AssistantState } from "../product/assistant/assistantState";
 import { webEditDefaults, type WebEditState } from "../product/webedit/webEditState";
@@ -61,6 +62,7 @@ export interface StoreStates {
   account: AccountState;
   phoneNotes: PhoneNotesState;
   checkup: CheckupState;
+  customDomain: CustomDomainState;
   statusPanel: StatusPanelState;
   assistant: AssistantState;
   webEdit: WebEditState;
@@ -85,6 +87,7 @@ const defaults: StoreStates = {
   account: accountDefaults,
   phoneNotes: phoneNotesDefaults,
   checkup: checkupDefaults,
+  customDomain: customDomainDefaults,
   statusPanel: statusPanelDefaults,
   assistant: assistantDefaults,
   webEdit: webEditDefaults,

@@ -7,6 +7,8 @@ import { HelpAssistant } from "./assistant/HelpAssistant";
 import { ChangeBox } from "./changes/ChangeBox";
 import { CheckupCard } from "./checkup/CheckupCard";
 import { DataDownload } from "./export/DataDownload";
+import { DomainDialog } from "./domain/DomainDialog";
+import { DomainEntry } from "./domain/DomainEntry";
 import { PhoneNotes } from "./changes/PhoneNotes";
 import { MarkingEntry } from "./pictures/MarkingEntry";
 import { PictureErrorLine } from "./pictures/PictureErrorLine";
@@ -48,7 +50,7 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (domains, phone apps, the data download, the dossier)
+// (phone apps, the dossier)
 // take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
@@ -90,6 +92,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           <h2 class="product-panel__heading">{t("build.done.zoneGrow")}</h2>
           <p class="pipeline-hint">{t("build.done.zoneGrowHint")}</p>
           {services && <GrowEntries summary={services} />}
+          <DomainEntry />
         </TabPanel>
       )}
       <TabPanel tab="yours" active={active}>
@@ -149,6 +152,7 @@ export function ProductScreen({ state }: { state: PipelineState }) {
       <Panels state={state} screen={screen} />
       <ProductFooter projectDir={state.projectDir} cost={screen.cost} />
       {webEditQuestion}
+      <DomainDialog />
     </section>
   );
 }

@@ -1,9 +1,11 @@
 import { useT } from "../../foundation/i18n";
 import { ModalDialog } from "../../foundation/ModalDialog";
+import { openDomainDialog } from "../domain/domainState";
 
 // The question before a change that asks for a new published address: the
 // address is not in the product's code, so the change would not move it.
-// Closing the dialog is the same as declining.
+// Closing the dialog is the same as declining; connecting a domain of the
+// user's own declines and opens the custom-domain dialog.
 export function AddressChangeDialog({ host, onAnswer }: { host: string; onAnswer: (apply: boolean) => void }) {
   const t = useT();
   return (
@@ -21,7 +23,10 @@ export function AddressChangeDialog({ host, onAnswer }: { host: string; onAnswer
           type="button"
           class="button button--primary"
           data-testid="address-warning-domain"
-          onClick={() => onAnswer(false)}
+          onClick={() => {
+            onAnswer(false);
+            openDomainDialog();
+          }}
         >
           {t("build.iterate.urlWarnDomain")}
         </button>

@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState } from "preact/hooks";
-import { copyText } from "../../foundation/clipboard";
+import { useState } from "preact/hooks";
+import { useCopiedMark } from "../../foundation/useCopiedMark";
 import { useT } from "../../foundation/i18n";
 import { ModalDialog } from "../../foundation/ModalDialog";
 import { enablePayments, type Currency, type Interval } from "./servicesActions";
@@ -9,7 +9,6 @@ const currencies: { value: Currency; label: string }[] = [
   { value: "eur", label: "EUR" },
   { value: "try", label: "TRY" },
 ];
-const copiedFor = 1600;
 
 // Subscriptions through the user's own Stripe account: the webhook address to
 // register there, then the two secrets and the price. Before the product is
@@ -24,16 +23,7 @@ export function PaymentsDialog({ webhookUrl, onClose }: { webhookUrl: string | n
   const [working, setWorking] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [enabled, setEnabled] = useState(false);
-  const [copied, setCopied] = useState(false);
-  const copiedTimer = useRef<number>();
-  useEffect(() => () => window.clearTimeout(copiedTimer.current), []);
-
-  const copy = async (address: string) => {
-    if (!(await copyText(address))) return;
-    setCopied(true);
-    window.clearTimeout(copiedTimer.current);
-    copiedTimer.current = window.setTimeout(() => setCopied(false), copiedFor);
-  };
+  const [copied, copy] = useCopiedMark();
 
   const enable = async () => {
     setWorking(true);
@@ -66,8 +56,13 @@ export function PaymentsDialog({ webhookUrl, onClose }: { webhookUrl: string | n
         <h3 class="services__step">{t("payments.step1")}</h3>
         <div class="services__webhook">
           <code data-testid="payments-webhook">{webhookUrl}</code>
-          <button type="button" class="button" data-testid="payments-copy" onClick={() => void copy(webhookUrl)}>
-            {t(copied ? "payments.copied" : "payments.copy")}
+          <button
+            type="button"
+            class="button"
+            data-testid="payments-copy"
+            onClick={() => void copy("webhook", webhookUrl)}
+          >
+            {t(copied === "webhook" ? "payments.copied" : "payments.copy")}
           </button>
         </div>
         <p class="pipeline-hint">{t("payments.step1hint")}</p>
