@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
-#include "host/process/app_processes.h"
+#include "real_android_host.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
@@ -41,11 +42,7 @@ protected:
     VerifyAab() { fs::create_directories(folder_); }
 
     app::AndroidHost androidHost(std::optional<std::string> javaHome = std::nullopt) {
-        app::AndroidHost host{.processes = host::appProcesses(runner_)};
-        host.readEnv = [javaHome](const std::string& name) {
-            return name == "JAVA_HOME" ? javaHome : std::nullopt;
-        };
-        return host;
+        return realAndroidHost(runner_, std::move(javaHome));
     }
 
     // Runs a program in the product folder (or below it) and expects it to end well.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/process/app_processes.h"
+#include "real_android_host.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
@@ -35,11 +35,7 @@ protected:
     void javaOnPath(const std::string& body) { writeScript(bin_ / "java", body); }
 
     JavaDetection detect(std::optional<std::string> javaHome = std::nullopt) {
-        app::AndroidHost host{.processes = host::appProcesses(runner_)};
-        host.readEnv = [javaHome](const std::string& name) {
-            return name == "JAVA_HOME" ? javaHome : std::nullopt;
-        };
-        return app::detectJava(host);
+        return app::detectJava(realAndroidHost(runner_, std::move(javaHome)));
     }
 
     TempHome home_;
@@ -85,7 +81,7 @@ TEST_F(DetectJava, JavaHomeWhenNoneOnTheSearchPath) {
 
 TEST(DetectRealJava, TheInstalledJdkIsRecentEnough) {
     host::ProcessRunner runner;
-    const auto found = app::detectJava({.processes = host::appProcesses(runner)});
+    const auto found = app::detectJava(realAndroidHost(runner));
     EXPECT_TRUE(found.present);
     ASSERT_TRUE(found.major);
     EXPECT_GE(*found.major, 17);
