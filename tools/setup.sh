@@ -18,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev lld chromium
   xvfb xauth fonts-dejavu-core procps
   dbus gnome-keyring
+  openjdk-17-jdk-headless
 )
 
 sudo_if_needed() {
