@@ -116,7 +116,7 @@ describe("a Vite product's preview", () => {
     await page.click("#title");
     await frame.waitForFunction(() => document.querySelectorAll(".mark").length === 1, { timeout: 5000 });
     // A note that asks for a new address waits for the user's answer on the
-    // desktop and starts nothing before it.
+    // desktop and starts nothing before it; closing the question declines.
     await (await frame.$(".mark textarea")).type("sitenin adresini değiştir");
     await frame.click("#send");
     const [note] = await waitFor(
@@ -133,7 +133,7 @@ describe("a Vite product's preview", () => {
       panelTexts.res.needs_confirm,
     );
     await app.page.waitForSelector("[data-testid=address-warning]");
-    await app.page.click("[data-testid=address-warning-domain]");
+    await app.page.keyboard.press("Escape");
     await app.page.waitForSelector("[data-testid=address-warning]", { hidden: true });
 
     const upgraded = async () => [...sockets.values()].some((socket) => socket.status === 101);
