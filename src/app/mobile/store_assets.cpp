@@ -15,8 +15,13 @@ Result<std::filesystem::path> makeStoreAssetsFolder(const std::filesystem::path&
     const auto assets = folder / kStoreAssetsFolder;
     std::error_code error;
     std::filesystem::create_directories(assets, error);
-    auto real = error ? std::filesystem::path() : std::filesystem::canonical(assets, error);
     if (error) return fail("cannot create " + toUtf8Lossy(assets.string()) + ": " + platform::osError(error));
+    // The agent works in the product folder too: a store-assets that it made
+    // a link would send the pictures wherever the link points.
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(assets, error)))
+        return fail(toUtf8Lossy(assets.string()) + " is not a folder");
+    auto real = std::filesystem::canonical(assets, error);
+    if (error) return fail("cannot open " + toUtf8Lossy(assets.string()) + ": " + platform::osError(error));
     return real;
 }
 

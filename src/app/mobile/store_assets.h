@@ -22,7 +22,8 @@ std::string screenshotName(int n);
 std::string screenshotTemporaryName(int n);
 
 // Creates the product's store-assets folder when missing and answers its real
-// path. The error names the folder and carries the system's text.
+// path; a store-assets that is a link or a file is refused. The error names
+// the folder and carries the system's text.
 Result<std::filesystem::path> makeStoreAssetsFolder(const std::filesystem::path& folder);
 
 }  // namespace lumra::app

@@ -115,7 +115,8 @@ std::optional<fs::path> findStoreIcon(const fs::path& folder) {
 Result<StoreIconOutcome> prepareStoreIcon(const fs::path& folder) {
     const auto assets = folder / kStoreAssetsFolder;
     std::error_code ignored;
-    fs::remove(assets / kStoreIconName, ignored);
+    // Through a store-assets that is a link, the removal would reach outside.
+    if (fs::is_directory(fs::symlink_status(assets, ignored))) fs::remove(assets / kStoreIconName, ignored);
     const auto icon = findStoreIcon(folder);
     if (!icon) return StoreIconOutcome::NotFound;
     const auto made = makeStoreAssetsFolder(folder);

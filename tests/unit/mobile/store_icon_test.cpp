@@ -142,5 +142,17 @@ TEST_F(StoreIcon, CopiesTheIconUnchangedAndDropsAStaleOne) {
     EXPECT_FALSE(fs::exists(product_ / "store-assets" / "icon-512.png"));
 }
 
+TEST_F(StoreIcon, AStoreAssetsLinkIsNeverWrittenThrough) {
+    writeText(product_ / "public" / "pwa-512x512.png", "icon");
+    const auto elsewhere = home_.path() / "elsewhere";
+    writeText(elsewhere / "icon-512.png", "theirs");
+    fs::create_directory_symlink(elsewhere, product_ / "store-assets");
+    const auto copied = app::prepareStoreIcon(product_);
+    ASSERT_FALSE(copied.ok());
+    EXPECT_NE(copied.error().find("store-assets"), std::string::npos) << copied.error();
+    EXPECT_EQ(folderEntries(elsewhere), std::vector<std::string>{"icon-512.png"});
+    EXPECT_EQ(readFile(elsewhere / "icon-512.png"), "theirs");
+}
+
 }  // namespace
 }  // namespace lumra::test
