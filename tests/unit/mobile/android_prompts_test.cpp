@@ -1,4 +1,5 @@
 #include "app/mobile/android_prompts.h"
+#include "app/mobile/store_listing_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,31 @@ TEST(AndroidPrompts, BothLanguagesCarryTheIdCommandsAndPaths) {
         EXPECT_LT(aab.find("`/lumra-signing/`"), aab.find("keytool -genkeypair"));
     }
     EXPECT_NE(app::androidApkPrompt("en", kAppId), app::androidApkPrompt("tr", kAppId));
+}
+
+// The saved listing is read by its headings, so each language has its three,
+// verbatim and in order, and the file it reads.
+TEST(StoreListingPrompt, ThreeHeadingsInOrderPerLanguage) {
+    const std::map<std::string, std::vector<std::string>> headings{
+        {"en",
+         {"\n## App name (≤30 characters)\n", "\n## Short description (≤80 characters)\n",
+          "\n## Full description (≤4000 characters)\n"}},
+        {"tr",
+         {"\n## Uygulama adı (≤30 karakter)\n", "\n## Kısa açıklama (≤80 karakter)\n",
+          "\n## Tam açıklama (≤4000 karakter)\n"}},
+    };
+    for (const auto& [language, expected] : headings) {
+        SCOPED_TRACE(language);
+        const auto prompt = app::storeListingPrompt(language);
+        std::size_t last = 0;
+        for (const auto& heading : expected) {
+            const auto at = prompt.find(heading);
+            ASSERT_NE(at, std::string::npos) << heading;
+            EXPECT_GT(at, last) << heading;
+            last = at;
+        }
+        EXPECT_NE(prompt.find("LUMRA-SPEC.md"), std::string::npos);
+    }
 }
 
 }  // namespace
