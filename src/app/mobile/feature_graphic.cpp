@@ -5,6 +5,7 @@
 #include "app/mobile/store_assets.h"
 #include "app/mobile/web_manifest.h"
 #include "app/workspace/unicode_text.h"
+#include "common/html_text.h"
 #include "common/js_regex.h"
 
 namespace lumra::app {
@@ -22,22 +23,6 @@ std::string hexColorOr(const std::optional<nlohmann::json>& manifest, std::strin
         JsRegex::compile("^#(?:[0-9a-f]{3}|[0-9a-f]{4}|[0-9a-f]{6}|[0-9a-f]{8})$", "i").value();
     const auto color = manifest ? manifestText(*manifest, key) : std::nullopt;
     return color && hexColor.test(*color) ? *color : std::string(fallback);
-}
-
-std::string escapedHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -64,7 +49,7 @@ std::string featureGraphicPage(const FeatureGraphicLook& look) {
            "\"Noto Sans\",sans-serif;font-size:72px;line-height:1.1;font-weight:800;letter-spacing:-0.02em;"
            "text-align:center;}"
            "</style></head><body><div class=\"cover\">" +
-           escapedHtml(look.name) + "</div></body></html>";
+           htmlEscaped(look.name) + "</div></body></html>";
 }
 
 std::variant<std::monostate, CaptureError> renderFeatureGraphic(const HostProcesses& processes,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/html_text.h"
 #include "resources/editpanel.h"
 
 namespace lumra::host {
@@ -42,20 +43,6 @@ bool isPanelIdentity(std::string_view value) {
     for (char c : value)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     return true;
-}
-
-std::string htmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 // The texts as a script literal: "<" is escaped so that no text can close
