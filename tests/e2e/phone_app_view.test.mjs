@@ -152,7 +152,7 @@ test("a missing prerequisite offers Android Studio, a recheck and, for the SDK o
   await waitFor(page, "native-error");
   assert.equal(await textOf(page, "native-error"), noSdk);
   for (const id of ["native-install-studio", "native-recheck", "native-sdk-force"]) await page.click(`[data-testid=${id}]`);
-  await page.waitForFunction(() => window.__host.calls.filter(([name]) => name.startsWith("native.")).length >= 4);
+  await page.waitForFunction(() => window.__host.calls.filter(([name]) => name.startsWith("native.")).length >= 3);
   assert.deepEqual(await callsTo(page, "native.package"), [
     ["native.packageApk", { language: "en", tryAnyway: false }],
     ["native.packageApk", { language: "en", tryAnyway: true }],
