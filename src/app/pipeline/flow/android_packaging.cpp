@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/foundation/diagnostics.h"
@@ -27,8 +28,12 @@ constexpr std::string_view kUnsigned = "android-unsigned";
 constexpr std::string_view kFailed = "android-failed";  // the fallback of an unexpected failure
 constexpr std::string_view kIncomplete = "android-incomplete";  // the fallback of a run without output
 
+// The bundles are compiled in: a code they lack is a fault of the build.
 std::string codeText(std::string_view language, std::string_view code) {
-    return errorTexts(language).codes.find(code)->second;
+    const auto& codes = errorTexts(language).codes;
+    const auto found = codes.find(code);
+    if (found == codes.end()) throw std::logic_error("no error text for " + std::string(code));
+    return found->second;
 }
 
 LocalizedText fallbackOf(std::string_view code) { return {codeText("tr", code), codeText("en", code)}; }
@@ -124,7 +129,7 @@ bool AndroidPackaging::package(AndroidArtifact artifact, std::string_view langua
     Request request;
     std::string folder;
     std::string idea;
-    const auto now = services_.nowMs ? services_.nowMs() : 0;
+    const auto now = services_.nowMs();
     const bool started = services_.pipeline.update([&](PipelineState& state) {
         if (!state.projectDir || state.status != PipelineStatus::Done || blocksChanges(state)) return false;
         if (services_.changePreflightRunning && services_.changePreflightRunning()) return false;
