@@ -163,7 +163,8 @@ bool AndroidPackaging::package(AndroidArtifact artifact, std::string_view langua
         diagnose(std::string("[lumra] packageAndroid failed: ") + error.what());
         fail(request, localizedError(ErrorValue(error), language, services_.session.get().mode, fallbackOf(kFailed)));
     }
-    active_.compare_exchange_strong(request.seq, 0);
+    auto ended = request.seq;
+    active_.compare_exchange_strong(ended, 0);
     return true;
 }
 
