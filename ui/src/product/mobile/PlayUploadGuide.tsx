@@ -19,7 +19,7 @@ export function PlayUploadGuide() {
   }, []);
   return (
     <div class="phone-app__guide" data-testid="native-guide">
-      <MarkdownView markdown={t("build.native.playGuide", { playConsole })} />
+      <MarkdownView markdown={t("build.native.playGuide", { url: playConsole })} />
     </div>
   );
 }
