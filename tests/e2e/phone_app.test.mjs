@@ -47,7 +47,9 @@ describe("the Android package", () => {
         script(
           bin,
           "claude",
-          `prompt=$(cat)\ncase "$prompt" in *bundleRelease*) out=${aab};; *) out=${apk};; esac\n` +
+          // Only an agent run (-p) packages; the version checks are answered.
+          `[ "$1" = -p ] || { echo '2.1.0 (Claude Code)'; exit 0; }\n` +
+            `prompt=$(cat)\ncase "$prompt" in *bundleRelease*) out=${aab};; *) out=${apk};; esac\n` +
             `mkdir -p "$(dirname "$out")" && echo package > "$out"\necho '${result}'`,
         );
         return env;
