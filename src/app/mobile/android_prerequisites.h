@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/mobile/android_host.h"
+#include "common/enum_names.h"
 
 namespace lumra::app {
 
@@ -28,3 +32,14 @@ struct AndroidPrerequisites {
 AndroidPrerequisites checkAndroidPrerequisites(const AndroidHost& host);
 
 }  // namespace lumra::app
+
+namespace lumra {
+
+template <>
+struct EnumNames<app::AndroidPrerequisiteIssue> {
+    using I = app::AndroidPrerequisiteIssue;
+    static constexpr std::array<std::pair<I, std::string_view>, 4> table{{
+        {I::None, "none"}, {I::NoJava, "no-java"}, {I::OldJava, "old-java"}, {I::NoSdk, "no-sdk"}}};
+};
+
+}  // namespace lumra

@@ -20,6 +20,7 @@ Json toJson(const BuildLogEntry& entry) {
 
 void replacePipelineState(PipelineState& state, PipelineState next) {
     next.runId = state.runId + 1;
+    next.nativeRequest = state.nativeRequest + 1;
     next.previewGeneration = state.previewGeneration + 1;
     state = std::move(next);
 }
@@ -28,7 +29,15 @@ bool publishing(const PipelineState& state) {
     return state.deployStatus == DeployStatus::Building || state.deployStatus == DeployStatus::Uploading;
 }
 
-bool blocksChanges(const PipelineState& state) { return isBusyStatus(state.status) || publishing(state); }
+bool packagingAndroid(const PipelineState& state) { return state.nativeStatus == NativeStatus::Packaging; }
+
+bool phoneAppOpen(const PipelineState& state) {
+    return state.projectDir && (state.projectType == ProjectType::Mobile || state.isPwa);
+}
+
+bool blocksChanges(const PipelineState& state) {
+    return isBusyStatus(state.status) || publishing(state) || packagingAndroid(state);
+}
 
 void resetForChange(PipelineState& state) {
     const PipelineState fresh;
@@ -45,6 +54,15 @@ void resetForChange(PipelineState& state) {
     state.shipGateAsk.reset();
     state.deployStartedAt.reset();
     state.hostingStatus.reset();
+    state.nativeStatus = fresh.nativeStatus;
+    state.nativeArtifact.reset();
+    state.nativeApkPath.reset();
+    state.nativeAabPath.reset();
+    state.nativeError.reset();
+    state.nativeSdkBlocked = false;
+    state.nativePrereqIssue = fresh.nativePrereqIssue;
+    state.nativeStartedAt.reset();
+    ++state.nativeRequest;
 }
 
 void resetPipelineState(PipelineState& state, bool keepIdea) {
@@ -168,6 +186,17 @@ Json toJson(const PipelineState& state) {
         {"deployWarning", orNull(state.deployWarning)},
         {"shipGateAsk", orNull(state.shipGateAsk)},
         {"deployStartedAt", orNull(state.deployStartedAt)},
+        {"phoneAppOpen", phoneAppOpen(state)},
+        {"nativeStatus", enumName(state.nativeStatus)},
+        {"nativeArtifact", orNull(state.nativeArtifact)},
+        {"nativeApkPath", orNull(state.nativeApkPath)},
+        {"nativeAabPath", orNull(state.nativeAabPath)},
+        {"nativeError", orNull(state.nativeError)},
+        {"nativeSdkBlocked", state.nativeSdkBlocked},
+        {"nativePrereqIssue", state.nativePrereqIssue == AndroidPrerequisiteIssue::None
+                                  ? Json(nullptr)
+                                  : Json(enumName(state.nativePrereqIssue))},
+        {"nativeStartedAt", orNull(state.nativeStartedAt)},
         {"previewStatus", enumName(state.previewStatus)},
         {"previewUrl", orNull(state.previewUrl)},
         {"previewHasEditor", state.previewHasEditor},

@@ -13,6 +13,8 @@
 #include "app/agent/build_log.h"
 #include "app/foundation/state_json.h"
 #include "app/foundation/store.h"
+#include "app/mobile/android_artifact.h"
+#include "app/mobile/android_prerequisites.h"
 #include "app/prompts/catalogue.h"
 #include "app/prompts/spec_traits.h"
 #include "app/publish/hosting_status.h"
@@ -67,6 +69,9 @@ enum class DeployStatus { Idle, Building, Uploading, Done, Error };
 // The product's local preview: its development server, with the edit proxy
 // in front of it where that could be started.
 enum class PreviewStatus { Idle, Installing, Starting, Running, Error };
+
+// Where the last request for an Android package stands.
+enum class NativeStatus { Idle, Packaging, Ready, Error };
 
 // Why a change runs when it is a repair: the founder's problem report, or a
 // recurring error of the live product.
@@ -209,6 +214,20 @@ struct PipelineState {
     // number, and a start that finds another number has been superseded.
     // Not for the view.
     std::uint64_t previewGeneration = 0;
+    // The Android package of the open product. `nativeRequest` is the
+    // request the fields belong to: every request takes the next number, and
+    // a request that finds another number (or no longer "packaging") was
+    // superseded or stopped. Not for the view.
+    NativeStatus nativeStatus = NativeStatus::Idle;
+    std::optional<AndroidArtifact> nativeArtifact;
+    std::optional<std::string> nativeApkPath;
+    std::optional<std::string> nativeAabPath;
+    std::optional<std::string> nativeError;
+    // The request stopped only because no Android SDK was found.
+    bool nativeSdkBlocked = false;
+    AndroidPrerequisiteIssue nativePrereqIssue = AndroidPrerequisiteIssue::None;
+    std::optional<std::int64_t> nativeStartedAt;  // milliseconds since the epoch, while packaging
+    std::uint64_t nativeRequest = 0;
     // The run the state belongs to: every new run (an idea submitted, a build
     // confirmed, Stop, a reset, a product opened) takes the next number, and
     // a run that finds another number has been superseded. Not for the view.
@@ -227,9 +246,16 @@ bool isBusyStatus(PipelineStatus status);
 // Whether a publish is under way (building or uploading).
 bool publishing(const PipelineState& state);
 
+// Whether an Android package is being made.
+bool packagingAndroid(const PipelineState& state);
+
+// Whether a product folder is open and the product is a phone app: made as
+// one, or a PWA. Its Android packaging is offered then.
+bool phoneAppOpen(const PipelineState& state);
+
 // Whether a job runs that another one must wait for: a specification, a
-// build or its checks, a change, a publish. Each of them starts only when
-// none runs.
+// build or its checks, a change, a publish, an Android package. Each of them
+// starts only when none runs.
 bool blocksChanges(const PipelineState& state);
 
 // Puts `next` in the place of the state. The run number and the preview's
@@ -239,7 +265,8 @@ void replacePipelineState(PipelineState& state, PipelineState next);
 
 // A change starts: what the product screen showed of its earlier runs goes
 // back to its defaults (the preview, whose processes end with it, the
-// publish state and every generated document and asset), so nothing stale
+// publish state, the Android package and every generated document and
+// asset), so nothing stale
 // stands next to the changed product.
 void resetForChange(PipelineState& state);
 
@@ -311,6 +338,15 @@ struct EnumNames<app::DeployStatus> {
         {app::DeployStatus::Uploading, "uploading"},
         {app::DeployStatus::Done, "done"},
         {app::DeployStatus::Error, "error"}}};
+};
+
+template <>
+struct EnumNames<app::NativeStatus> {
+    static constexpr std::array<std::pair<app::NativeStatus, std::string_view>, 4> table{{
+        {app::NativeStatus::Idle, "idle"},
+        {app::NativeStatus::Packaging, "packaging"},
+        {app::NativeStatus::Ready, "ready"},
+        {app::NativeStatus::Error, "error"}}};
 };
 
 template <>

@@ -12,6 +12,9 @@
 #include "host/startup/cloud_address.h"
 #include "host/startup/test_overrides.h"
 #include "host/bridge/host_commands.h"
+#include "host/files/open_path.h"
+#include "host/toolchain/android_sdk.h"
+#include "host/toolchain/read_env.h"
 
 namespace lumra::host {
 
@@ -39,6 +42,16 @@ AppServices::AppServices(std::unique_ptr<app::KeyValueStore> db, app::CloudServi
                                  [this] { return preferences.get().telemetryConsent; },
                                  [this](std::function<void()> work) { background.post(std::move(work)); },
                                  [] { return wallClockMillis(); }, heartbeats, handledErrors, repairHistory}),
+      packaging(app::AndroidPackagingServices{
+          .pipeline = pipeline,
+          .agent = agent,
+          .session = session,
+          .host = app::AndroidHost{processes, read_env,
+                                   [] { return Result<std::optional<std::string>>(detect_android_sdk()); }},
+          .openFolder = [](const std::string& folder) { (void)open_path(folder); },
+          .changePreflightRunning = [this] { return flow.changePreflightRunning(); },
+          .nowMs = [] { return wallClockMillis(); },
+      }),
       preview(app::PreviewServices{pipeline, std::move(processes), previewHost,
                                    [this] { return preferences.get().locale; },
                                    [this](std::function<void()> work) { background.post(std::move(work)); },
@@ -149,6 +162,7 @@ void AppServices::stop() {
     assistant.close();
     webEdit.stopWatching();
     flow.shutdown();
+    packaging.shutdown();
     preview.shutdown();
     drainOnSignIn.reset();
     accountActions.stopWatching();
@@ -260,6 +274,7 @@ void registerAppCommands(Bridge& bridge, AppServices& app) {
     registerPictureCommands(bridge, app);
     registerAssistantCommands(bridge, app);
     registerWebEditCommands(bridge, app);
+    registerNativeCommands(bridge, app);
 }
 
 }  // namespace lumra::host

@@ -23,6 +23,7 @@
 #include "app/product/assistant/help_assistant.h"
 #include "app/product/checkup/checkup_result.h"
 #include "app/product/status_panel/status_panel.h"
+#include "app/pipeline/flow/android_packaging.h"
 #include "app/pipeline/flow/hosting_watch.h"
 #include "app/pipeline/flow/pipeline_flow.h"
 #include "app/pipeline/pipeline_state.h"
@@ -100,6 +101,8 @@ struct AppServices {
     app::RepairHistory repairHistory;
     // The build pipeline's actions; built from everything above.
     app::PipelineFlow flow;
+    // The open product's Android package, made by the agent.
+    app::AndroidPackaging packaging;
     // The product's local preview.
     app::PreviewRunner preview;
     // The published product's hosting subscription, read while it is open.

@@ -71,6 +71,10 @@ void registerAssistantCommands(Bridge& bridge, AppServices& app);
 // of registerAppCommands.
 void registerWebEditCommands(Bridge& bridge, AppServices& app);
 
+// The open product's Android package ("native.packageApk", ...); part of
+// registerAppCommands.
+void registerNativeCommands(Bridge& bridge, AppServices& app);
+
 // The JSON answer of exec and install_claude_code.
 Json execResultJson(const ExecResult& result);
 

@@ -42,6 +42,8 @@ TEST(ErrorTextsTest, BothLanguagesHaveEveryMessageAndCodeWithTheSamePlaceholders
         "claude-max-turns", "claude-run-error", "claude-budget-reached", "claude-stuck-loop", "product-record-failed",
         "github-bad-token",
         "github-push-failed", "github-secret-blocked", "github-api", "github-repo-public", "github-repo-name",
+        "android-no-java", "android-old-java", "android-no-sdk", "android-unsigned", "android-failed",
+        "android-incomplete",
     };
     // Read from the compiled-in files, so a bundle that does not parse fails here.
     const ErrorTexts turkish = parseErrorTexts(resources::errors::embeddedFile("tr.json").value());

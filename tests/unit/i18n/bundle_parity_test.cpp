@@ -42,7 +42,7 @@ TEST(Bundles, HaveTheSameKeysAndPlaceholdersInBothLanguages) {
 
     const std::set<std::string> known = {"area", "cap",  "color", "cost", "count", "date", "detail",
                                          "done", "est",  "file",  "flow", "host",  "n",    "name",
-                                         "path", "price", "text", "time", "total", "version", "when"};
+                                         "path", "price", "text", "time", "total", "url", "version", "when"};
     for (const auto& [key, value] : tr) {
         ASSERT_TRUE(en.count(key)) << "missing in en: " << key;
         ASSERT_TRUE(value.is_string() && !value.get<std::string>().empty()) << "tr: " << key;

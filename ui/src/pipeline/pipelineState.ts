@@ -118,6 +118,18 @@ export interface PipelineState {
   deployStatus: string;
   deployUrl: string | null;
   // The local preview: the address is the edit proxy's when previewHasEditor.
+  // A product folder is open and the product is a phone app.
+  phoneAppOpen: boolean;
+  // The last Android package request of the open product.
+  nativeStatus: "idle" | "packaging" | "ready" | "error";
+  nativeArtifact: "apk" | "aab" | null;
+  nativeApkPath: string | null;
+  nativeAabPath: string | null;
+  nativeError: string | null;
+  nativeSdkBlocked: boolean;
+  nativePrereqIssue: "no-java" | "old-java" | "no-sdk" | null;
+  // When the running request began, milliseconds since the epoch.
+  nativeStartedAt: number | null;
   previewStatus: PreviewStatus;
   previewUrl: string | null;
   previewHasEditor: boolean;
@@ -183,6 +195,15 @@ export const pipelineDefaults: PipelineState = {
   changeHeading: null,
   deployStatus: "idle",
   deployUrl: null,
+  phoneAppOpen: false,
+  nativeStatus: "idle",
+  nativeArtifact: null,
+  nativeApkPath: null,
+  nativeAabPath: null,
+  nativeError: null,
+  nativeSdkBlocked: false,
+  nativePrereqIssue: null,
+  nativeStartedAt: null,
   previewStatus: "idle",
   previewUrl: null,
   previewHasEditor: false,

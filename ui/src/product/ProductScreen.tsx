@@ -10,6 +10,7 @@ import { DataDownload } from "./export/DataDownload";
 import { DomainDialog } from "./domain/DomainDialog";
 import { DomainEntry } from "./domain/DomainEntry";
 import { PhoneNotes } from "./changes/PhoneNotes";
+import { PhoneAppSection } from "./mobile/PhoneAppSection";
 import { MarkingEntry } from "./pictures/MarkingEntry";
 import { PictureErrorLine } from "./pictures/PictureErrorLine";
 import { ReportBox } from "./changes/ReportBox";
@@ -50,8 +51,7 @@ function TabPanel({ tab, active, children }: { tab: ProductTab; active: ProductT
 }
 
 // The panels of the tabs the product has. Sections of work still to come
-// (phone apps, the dossier)
-// take their places here as they arrive.
+// (the dossier) take their places here as they arrive.
 function Panels({ state, screen }: { state: PipelineState; screen: ProductScreenState }) {
   const t = useT();
   const has = (tab: ProductTab) => screen.tabs.some((entry) => entry.tab === tab);
@@ -93,6 +93,7 @@ function Panels({ state, screen }: { state: PipelineState; screen: ProductScreen
           <p class="pipeline-hint">{t("build.done.zoneGrowHint")}</p>
           {services && <GrowEntries summary={services} />}
           <DomainEntry />
+          {state.phoneAppOpen && <PhoneAppSection state={state} />}
         </TabPanel>
       )}
       <TabPanel tab="yours" active={active}>

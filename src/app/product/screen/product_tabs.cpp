@@ -32,7 +32,7 @@ std::vector<TabEntry> productTabs(const PipelineState& state, const ProjectRecor
     const bool stale = record && record->deployStale;
 
     const bool paymentsPossible = state.hasPayments && open && !state.edgePayments;
-    const bool phoneApp = state.projectDir && (state.projectType == ProjectType::Mobile || state.isPwa);
+    const bool phoneApp = phoneAppOpen(state);
     // An open product can always get its own domain.
     const bool grow = paymentsPossible || missesSecrets(state) || open || phoneApp;
     const bool status = published || state.hasBackend || (state.isAdmin && open);
