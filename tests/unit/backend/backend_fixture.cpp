@@ -21,11 +21,6 @@ std::uint16_t closedLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 RestBackend::RestBackend(std::function<Answer(const std::string& table)> answer, std::chrono::milliseconds delay)
     : answer_(std::move(answer)), delay_(delay) {
     // Enough workers that the server never limits how many probes overlap.

@@ -16,6 +16,7 @@
 
 #include "app/backend/backend_context.h"
 #include "cloud_fixture.h"
+#include "support/temp_home.h"
 
 namespace lumra::test {
 
@@ -28,9 +29,6 @@ inline constexpr const char* kMessagesPath = "/api/messages";
 
 // A loopback port with nothing listening on it: every connection is refused.
 std::uint16_t closedLoopbackPort();
-
-// Writes `text` to `path`, creating the folders above it.
-void writeText(const std::filesystem::path& path, const std::string& text);
 
 // A product's own backend on loopback, answering GET /rest/v1/<table> with
 // what `answer` says for that table, and remembering what it was asked.

@@ -39,11 +39,6 @@ std::optional<std::pair<int, int>> pngSize(const fs::path& path) {
     return std::pair{number(16), number(20)};
 }
 
-void writeText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A small app on loopback whose home page links to two more screens (and to
 // its api, which is no screen), remembering which pages were asked for.
 class LoopbackApp {

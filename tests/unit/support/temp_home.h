@@ -28,6 +28,9 @@ private:
 // Writes an executable shell script.
 void writeScript(const std::filesystem::path& path, const std::string& body);
 
+// Writes `text` as the whole file, creating the folders on the way.
+void writeText(const std::filesystem::path& path, const std::string& text);
+
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::filesystem::path& path);
 
