@@ -152,6 +152,7 @@ Store<PhoneNotesState>& PhoneNotesWatcher::store() { return core_->store; }
 void PhoneNotesWatcher::watch(std::optional<std::string> clientId) {
     Core& core = *core_;
     bool changed = false;
+    std::optional<std::uint64_t> startFor;
     // Asked outside the lock: the poller's stop callback takes it.
     std::optional<std::stop_source> superseded;
     {
@@ -165,20 +166,27 @@ void PhoneNotesWatcher::watch(std::optional<std::string> clientId) {
                 core.stopped.push_back(std::move(*core.poller));
                 core.poller.reset();
             }
-            if (clientId) {
-                Core::Poller started;
-                started.thread = std::jthread([owner = core_, finished = started.finished, id = *clientId,
-                                               mine](std::stop_token stop) {
-                    owner->run(stop, id, mine);
-                    *finished = true;
-                });
-                core.poller = std::move(started);
-            }
+            if (clientId) startFor = mine;
         }
     }
     if (superseded) superseded->request_stop();
+    // The notes shown go before the new product's first poll starts, so
+    // that poll's notes are never cleared after it showed them.
     if (changed) {
         core.store.update([](PhoneNotesState& state) { state.notes.clear(); });
+    }
+    if (startFor) {
+        std::lock_guard lock(core.mutex);
+        // A newer watch() in the meantime starts its own poller instead.
+        if (core.generation == *startFor && !core.poller) {
+            Core::Poller started;
+            started.thread = std::jthread([owner = core_, finished = started.finished, id = *clientId,
+                                           mine = *startFor](std::stop_token stop) {
+                owner->run(stop, id, mine);
+                *finished = true;
+            });
+            core.poller = std::move(started);
+        }
     }
     core.reap(false);
 }
